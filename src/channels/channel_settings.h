@@ -1,0 +1,39 @@
+#pragma once
+// ChannelSettings: the process-wide settings that the environment can give
+// the formatted units (record length, buffering, record terminator).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "channels/record_type.h"
+
+namespace qmr {
+
+// An integer setting as read: absent (or 0 where 0 means "default"), a value, or malformed.
+struct IntegerSetting {
+  enum class State : std::uint8_t { Absent, Value, Invalid };
+  State state = State::Absent;
+  std::int32_t value = 0;
+};
+
+struct ChannelSettings {
+  IntegerSetting recordLength;   // TROV_FMT_RECL
+  IntegerSetting blockSize;      // TROV_BLOCKSIZE
+  IntegerSetting bufferCount;    // TROV_BUFFERCOUNT
+};
+
+// Reads the numeric settings from the environment; the run-time
+// initialisation calls it once. Until then every setting is absent.
+void LoadChannelSettings();
+const ChannelSettings& CurrentChannelSettings();
+
+// The holding request (TROV_BUFFERED), read anew at every open.
+bool HoldingRequested();
+
+// The record terminator that the terminator rules (TRV_FMT_TERMINATOR) give
+// the formatted unit `unitNumber`, or nothing when no rule applies. The rules
+// are parsed at the first call; a malformed value is reported as a warning
+// then and gives no rules.
+std::optional<RecordType> TerminatorFor(std::int32_t unitNumber);
+
+}  // namespace qmr
