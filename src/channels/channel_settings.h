@@ -16,6 +16,9 @@ struct IntegerSetting {
   std::int32_t value = 0;
 };
 
+// "0 = default" is folded into Absent when the settings are loaded, so a
+// Value is always a usable setting: recordLength n > 0, blockSize a multiple
+// of 512 up to 2147467264, bufferCount 1..127 (channels/integer_setting.h).
 struct ChannelSettings {
   IntegerSetting recordLength;   // TROV_FMT_RECL
   IntegerSetting blockSize;      // TROV_BLOCKSIZE
