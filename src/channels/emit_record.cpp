@@ -1,0 +1,154 @@
+// Starting, growing and ending records, and handing their bytes on.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "channels/console_unit.h"
+#include "channels/output_unit.h"
+#include "channels/run_time_error_numbers.h"
+#include "platform/file_system.h"
+
+namespace qmr {
+
+namespace {
+
+std::size_t TerminatorOf(RecordType type, char* out) {
+  switch (type) {
+    case RecordType::StreamCrLf:
+      out[0] = '\r';
+      out[1] = '\n';
+      return 2;
+    case RecordType::StreamLf: out[0] = '\n'; return 1;
+    case RecordType::StreamCr: out[0] = '\r'; return 1;
+  }
+  return 0;
+}
+
+// Grows the buffer by `by` bytes; the new bytes are blank.
+bool GrowBuffer(OutputUnit& unit, std::int64_t by) {
+  const std::int64_t capacity = std::int64_t{unit.bufferCapacity} + by;
+  if (capacity > std::numeric_limits<std::int32_t>::max()) {
+    return false;
+  }
+  auto* grown = static_cast<char*>(std::realloc(unit.buffer, static_cast<std::size_t>(capacity)));
+  if (grown == nullptr) {
+    return false;
+  }
+  std::memset(grown + unit.bufferCapacity, ' ', static_cast<std::size_t>(by));
+  unit.buffer = grown;
+  unit.bufferCapacity = static_cast<std::int32_t>(capacity);
+  return true;
+}
+
+}  // namespace
+
+void beginRecord(OutputUnit& unit) {
+  const std::int32_t room = unit.bufferCapacity - unit.recordStart;
+  std::memset(unit.Record(), ' ', static_cast<std::size_t>(std::min(unit.recordBufferLength, room)));
+  unit.position = 0;
+  unit.furthest = 0;
+}
+
+IoResult growRecordArea(OutputUnit& unit, std::int32_t needed) {
+  if (needed <= unit.recordLimit) {
+    return {};
+  }
+  if (unit.recordLengthGiven) {
+    return {kErrorRecordOverflow, 0};
+  }
+  const std::int64_t growth = std::max<std::int64_t>(
+      {std::int64_t{needed} - unit.recordLimit, 512, unit.recordBufferLength / 8});
+  if (std::int64_t{unit.recordBufferLength} + growth > std::numeric_limits<std::int32_t>::max() - 8) {
+    return {kErrorInsufficientMemory, 0};
+  }
+  const std::int64_t end = std::int64_t{unit.recordStart} + unit.recordBufferLength + growth + 4;
+  if (end > unit.bufferCapacity && !GrowBuffer(unit, end - unit.bufferCapacity)) {
+    return {kErrorInsufficientMemory, 0};
+  }
+  std::memset(unit.Record() + unit.recordBufferLength, ' ', static_cast<std::size_t>(growth));
+  unit.recordLimit += static_cast<std::int32_t>(growth);
+  unit.recordBufferLength += static_cast<std::int32_t>(growth);
+  unit.recordLength += static_cast<std::int32_t>(growth);
+  return {};
+}
+
+IoResult ReserveRecordSpace(OutputUnit& unit, std::int32_t characters) {
+  const std::int64_t end = std::int64_t{unit.recordStart} + characters + 4;
+  if (end > unit.bufferCapacity && !GrowBuffer(unit, std::max<std::int64_t>(512, end - unit.bufferCapacity))) {
+    return {kErrorInsufficientMemory, 0};
+  }
+  return {};
+}
+
+IoResult WriteUnitBytes(OutputUnit& unit, const char* data, std::size_t size) {
+  if (unit.isConsole) {
+    return WriteConsoleBytes(unit, data, size);
+  }
+  const auto chunk = static_cast<std::size_t>(std::max(unit.writeChunk, 1));
+  while (size > 0) {
+    const platform::WriteOutcome outcome = platform::WriteOnce(unit.handle, data, std::min(size, chunk));
+    if (outcome.error != 0) {
+      return {kErrorWrite, outcome.error};
+    }
+    if (outcome.written == 0) {
+      // A call that writes nothing would leave the record half written with
+      // no error to show for it; report it as the failed write it is.
+      return {kErrorWrite, 0};
+    }
+    data += outcome.written;
+    size -= outcome.written;
+  }
+  return {};
+}
+
+IoResult emitRecord(OutputUnit& unit) {
+  std::lock_guard guard(UnitLock());
+  if (!unit.connected) {
+    return {};
+  }
+  if (unit.readOnly) {
+    return {kErrorReadOnly, 0};
+  }
+  const std::int32_t length = std::max(unit.position, unit.furthest);
+  char terminator[2];
+  const std::size_t terminatorLength = TerminatorOf(unit.recordType, terminator);
+
+  const std::int64_t needed = std::int64_t{unit.recordStart} + length + 4;
+  if (needed > unit.bufferCapacity) {
+    if (unit.recordLengthGiven) {
+      return {kErrorRecordOverflow, 0};
+    }
+    const std::int64_t shortfall = needed - unit.bufferCapacity;
+    if (!GrowBuffer(unit, std::max<std::int64_t>(512, shortfall)) && !GrowBuffer(unit, shortfall)) {
+      return {kErrorRecordOverflow, 0};
+    }
+  }
+  char* const text = unit.Record();
+  std::memcpy(text + length, terminator, terminatorLength);
+  const std::int32_t end = unit.recordStart + length + static_cast<std::int32_t>(terminatorLength);
+
+  IoResult result;
+  if (unit.holdRecords &&
+      std::int64_t{unit.recordStart} + length + 2 * std::int64_t{unit.recordBufferLength} <
+          unit.bufferCapacity) {
+    unit.recordStart = end;
+  } else {
+    result = WriteUnitBytes(unit, unit.buffer, static_cast<std::size_t>(end));
+    unit.recordStart = 0;
+  }
+  unit.position = 0;
+  unit.furthest = 0;
+  if (result) {
+    return result;
+  }
+  if (unit.truncatePending) {
+    unit.truncatePending = false;
+    if (const int error = platform::SetEndOfFile(unit.handle)) {
+      return {kErrorWrite, error};
+    }
+  }
+  return {};
+}
+
+}  // namespace qmr

@@ -1,0 +1,22 @@
+#pragma once
+// The built-in message catalog: number, severity and text of every run-time
+// message this program can raise, ordered by number.
+#include <string>
+
+#include "channels/run_time_error.h"
+
+namespace qmr {
+
+struct CatalogEntry {
+  int number;
+  Severity severity;
+  const char* text;  // printf-style: %d the unit number, %s the file name or text
+};
+
+// The entry of `number`, or nullptr when the catalog has none.
+const CatalogEntry* FindMessage(int number);
+
+// The entry's text with its placeholders filled in.
+std::string FormatMessageText(const CatalogEntry& entry, const MessageArguments& arguments);
+
+}  // namespace qmr

@@ -1,0 +1,108 @@
+#pragma once
+// OutputUnit: a connected output unit (1, the result file; -1, the console)
+// with its record area, its record limits and its terminator.
+//
+// The buffer holds the record in progress at `recordStart` and, when records
+// are held, the finished records before it. Record positions are counted from
+// `recordStart`.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "channels/record_type.h"
+
+namespace qmr {
+
+enum class CarriageControl : std::uint8_t { List, None };
+
+// The outcome of a unit operation: 0 or a run-time error number, and the
+// operating-system error that caused it (0 when there is none).
+struct IoResult {
+  int number = 0;
+  int systemError = 0;
+  explicit operator bool() const { return number != 0; }
+};
+
+struct OutputUnit {
+  std::int32_t unitNumber = 0;
+  std::string fileName;
+  int handle = -1;
+  bool isStandardHandle = false;
+  bool isConsole = false;       // written through the console's write path
+  bool deleteOnClose = false;
+  RecordType recordType = RecordType::StreamCrLf;
+  CarriageControl carriageControl = CarriageControl::List;
+  std::int32_t recordLength = 132;
+  std::int32_t recordLimit = 133;
+  std::int32_t recordBufferLength = 134;
+  std::uint16_t lineLimit = 80;
+  bool recordLengthGiven = false;
+  bool readOnly = false;
+  bool truncatePending = false;
+  bool holdRecords = false;
+  std::int32_t bufferCapacity = 8192;
+  std::int32_t writeChunk = 131072;
+
+  // The buffer (owned; released at close) and the record in progress.
+  char* buffer = nullptr;
+  std::int32_t recordStart = 0;
+  std::int32_t position = 0;   // current position in the record
+  std::int32_t furthest = 0;   // furthest position reached in the record
+  bool connected = false;
+
+  char* Record() { return buffer + recordStart; }
+};
+
+// The unit lock: held around every record emission and every close, so that
+// the console-control thread never closes a unit in the middle of a write.
+std::recursive_mutex& UnitLock();
+
+// The connected unit with this number, or nullptr.
+OutputUnit* FindUnit(std::int32_t unitNumber);
+
+// Connects `unitNumber` to the named file. `name` and `status` are texts of
+// the given lengths (blank padded texts are fine). On failure the unit stays
+// unconnected; `failedFileName` then holds the name the message should show.
+IoResult openUnit(std::int32_t unitNumber, const char* name, std::size_t nameLength, const char* status,
+                  std::size_t statusLength, std::string* failedFileName);
+
+// Connects the console unit -1 on its first use (console_unit.cpp).
+IoResult connectConsoleUnit();
+
+// Starts a new record: the record area blank-filled, the position at its start.
+void beginRecord(OutputUnit& unit);
+
+// Ends the current record: appends the terminator and hands the bytes on.
+IoResult emitRecord(OutputUnit& unit);
+
+// Grows the record area of a formatted record so that `needed` characters
+// fit (by the largest of the shortfall, 512 and an eighth of the area);
+// error 66 when the record length was given, 41 when memory runs out.
+IoResult growRecordArea(OutputUnit& unit, std::int32_t needed);
+
+// Makes sure the buffer has room for `characters` characters of the record in
+// progress (and its terminator), growing it blank-filled if needed; error 41
+// when memory runs out. The record limits do not change.
+IoResult ReserveRecordSpace(OutputUnit& unit, std::int32_t characters);
+
+// Writes what every unit still holds and closes it. Returns the first close
+// failure (error 28) for the caller to report; every unit is closed anyway.
+struct CloseFailure {
+  IoResult result;
+  std::int32_t unitNumber = 0;
+  std::string fileName;
+};
+CloseFailure closeAllUnits();
+
+// Hands bytes to the unit's connection in pieces of at most writeChunk bytes.
+IoResult WriteUnitBytes(OutputUnit& unit, const char* data, std::size_t size);
+
+// Releases a unit's resources without writing anything (a failed open).
+void ReleaseUnit(OutputUnit& unit);
+
+// Registers a freshly connected unit in the unit table; the number must not
+// be connected already.
+OutputUnit& AddUnit(std::unique_ptr<OutputUnit> unit);
+
+}  // namespace qmr

@@ -1,0 +1,29 @@
+#pragma once
+// The run-time error numbers that the channels raise.
+
+namespace qmr {
+
+inline constexpr int kErrorAccessDenied = 9;
+inline constexpr int kErrorFileExists = 10;
+inline constexpr int kErrorClose = 28;
+inline constexpr int kErrorFileNotFound = 29;
+inline constexpr int kErrorOpenFailure = 30;
+inline constexpr int kErrorWrite = 38;
+inline constexpr int kErrorInsufficientMemory = 41;
+inline constexpr int kErrorNoSuchDevice = 42;
+inline constexpr int kErrorFileName = 43;
+inline constexpr int kErrorOpenKeyword = 45;
+inline constexpr int kErrorReadOnly = 47;
+inline constexpr int kErrorFormatKind = 61;
+inline constexpr int kErrorFormatSyntax = 62;
+inline constexpr int kErrorOutputConversion = 63;
+inline constexpr int kErrorRecordOverflow = 66;
+inline constexpr int kErrorRecordLengthSyntax = 99;
+inline constexpr int kErrorFormatNoDataDescriptor = 105;
+inline constexpr int kErrorBlockSizeSyntax = 106;
+inline constexpr int kErrorBufferCountSyntax = 107;
+inline constexpr int kErrorControlEvent = 200;
+inline constexpr int kErrorUnformattedUnit = 257;
+inline constexpr int kErrorDirectAccessUnit = 259;
+
+}  // namespace qmr

@@ -1,0 +1,90 @@
+#include "channels/unit_open_steps.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "channels/channel_settings.h"
+#include "channels/run_time_error_numbers.h"
+#include "platform/file_system.h"
+
+namespace qmr {
+
+namespace {
+
+constexpr std::int32_t kDefaultBlockUnit = 8192;
+constexpr std::int32_t kDefaultWriteChunk = 131072;
+
+}  // namespace
+
+IoResult ApplyRecordGeometry(OutputUnit& unit) {
+  const IntegerSetting& recl = CurrentChannelSettings().recordLength;
+  if (recl.state == IntegerSetting::State::Invalid) {
+    return {kErrorRecordLengthSyntax, 0};
+  }
+  if (recl.state == IntegerSetting::State::Value && recl.value > 0) {
+    // The line limit is n + 1 and must fit in 16 bits; the record area n + 1
+    // characters plus the terminator room must fit in 32 bits.
+    if (recl.value >= std::numeric_limits<std::uint16_t>::max() ||
+        recl.value > std::numeric_limits<std::int32_t>::max() - 5) {
+      return {kErrorInsufficientMemory, 0};
+    }
+    unit.recordLength = recl.value;
+    unit.recordLimit = recl.value;
+    unit.recordBufferLength = recl.value + 1;
+    unit.lineLimit = static_cast<std::uint16_t>(recl.value + 1);
+    unit.recordLengthGiven = true;
+  } else {
+    unit.recordLength = 132;
+    unit.recordLimit = 133;
+    unit.recordBufferLength = 134;
+    unit.lineLimit = 80;
+    unit.recordLengthGiven = false;
+  }
+  return {};
+}
+
+IoResult FinishConnection(OutputUnit& unit, bool mayHoldRecords) {
+  unit.truncatePending = platform::IsDiskFile(unit.handle);
+
+  const ChannelSettings& settings = CurrentChannelSettings();
+  if (settings.bufferCount.state == IntegerSetting::State::Invalid) {
+    return {kErrorBufferCountSyntax, 0};
+  }
+  if (settings.blockSize.state == IntegerSetting::State::Invalid) {
+    return {kErrorBlockSizeSyntax, 0};
+  }
+  const std::int64_t bufferCount =
+      settings.bufferCount.state == IntegerSetting::State::Value && settings.bufferCount.value > 0
+          ? settings.bufferCount.value
+          : 1;
+  const bool blockSizeGiven =
+      settings.blockSize.state == IntegerSetting::State::Value && settings.blockSize.value > 0;
+  const std::int64_t blockUnit = blockSizeGiven ? settings.blockSize.value : kDefaultBlockUnit;
+  unit.writeChunk = blockSizeGiven ? settings.blockSize.value : kDefaultWriteChunk;
+  const std::int64_t capacity =
+      std::max<std::int64_t>(std::int64_t{unit.recordBufferLength} + 4, bufferCount * blockUnit);
+  if (capacity > std::numeric_limits<std::int32_t>::max()) {
+    return {kErrorInsufficientMemory, 0};
+  }
+  unit.bufferCapacity = static_cast<std::int32_t>(capacity);
+
+  unit.holdRecords = mayHoldRecords && HoldingRequested();
+
+  if (const std::optional<RecordType> terminator = TerminatorFor(unit.unitNumber)) {
+    unit.recordType = *terminator;
+    unit.carriageControl = CarriageControl::None;
+  }
+
+  unit.buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(unit.bufferCapacity)));
+  if (unit.buffer == nullptr) {
+    return {kErrorInsufficientMemory, 0};
+  }
+  unit.recordStart = 0;
+  unit.position = 0;
+  unit.furthest = 0;
+  unit.connected = true;
+  return {};
+}
+
+}  // namespace qmr

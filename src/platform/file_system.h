@@ -1,0 +1,81 @@
+#pragma once
+// The Linux file calls that the output units need, behind one seam. The
+// system calls go through SystemCalls so that tests can inject failing or
+// short writes.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qmr::platform {
+
+// What an operating-system error means to the open of a unit.
+enum class OsErrorClass : std::uint8_t {
+  FileNotFound,      // the file or a directory of its path does not exist
+  AccessDenied,      // no permission, read-only file system, a directory
+  FileExists,
+  NameError,         // the name is too long or not valid
+  TooManyOpenFiles,
+  SharingViolation,  // another connection holds the file for writing
+  Other,
+};
+OsErrorClass ClassifyOsError(int code);
+
+// The system's text for an operating-system error code.
+std::string SystemErrorText(int code);
+
+// The current directory joined with `name` (an absolute name stays as it is),
+// or nothing when the current directory cannot be read.
+std::optional<std::string> FullPathName(std::string_view name);
+
+enum class Access : std::uint8_t { ReadWrite, ReadOnly };
+enum class Disposition : std::uint8_t { OpenExisting, CreateNew, CreateAlways, OpenAlways };
+
+// The error code used when a connection that wants write access finds the
+// file locked by another one.
+inline constexpr int kSharingViolation = -1000;
+
+struct OpenOutcome {
+  int fd = -1;
+  int error = 0;  // errno, or kSharingViolation
+};
+
+// Opens or creates a file. A regular file opened with write access is held
+// with an exclusive advisory lock for as long as it stays open, so a second
+// writer sees a sharing violation. A directory is refused as access denied.
+OpenOutcome OpenFile(const std::string& path, Access access, Disposition disposition);
+
+// True when fd refers to a regular file.
+bool IsDiskFile(int fd);
+
+// True when fd refers to a terminal.
+bool IsTerminal(int fd);
+
+struct WriteOutcome {
+  std::size_t written = 0;
+  int error = 0;  // errno of a failed call, 0 otherwise
+};
+// One write call (restarted when a signal interrupts it before anything was written).
+WriteOutcome WriteOnce(int fd, const char* data, std::size_t size);
+
+// Cuts the file at its current position; returns 0 or errno.
+int SetEndOfFile(int fd);
+
+// Returns 0 or errno.
+int CloseFile(int fd);
+
+// Removes a file by name; returns 0 or errno.
+int RemoveFile(const std::string& path);
+
+// The system calls behind the functions above; tests replace them.
+struct SystemCalls {
+  ssize_t (*write)(int fd, const void* data, std::size_t size);
+  int (*ftruncate)(int fd, off_t length);
+  int (*close)(int fd);
+};
+SystemCalls& Calls();
+
+}  // namespace qmr::platform

@@ -1,0 +1,15 @@
+#pragma once
+// FormattedWrite: the write statement under a compiled format program.
+//
+// Begin starts the statement on the unit with its first item; each further
+// item comes with one Transmit. The item list's terminator 1 ends the
+// statement (there is no separate end call).
+#include <cstdint>
+
+namespace qmr::FormattedWrite {
+
+void Begin(std::int32_t unitNumber, std::uint32_t options, const std::uint8_t* itemList,
+           const void* itemAddress, const std::uint8_t* format);
+void Transmit(const std::uint8_t* itemList, const void* itemAddress);
+
+}  // namespace qmr::FormattedWrite
