@@ -1,0 +1,35 @@
+#pragma once
+// The processor class: which SSE feature level the run time may rely on.
+//
+// Only one vendor's feature levels are recognised ("GenuineIntel"); a
+// processor of any other vendor is classed Generic, without SSE, whatever it
+// supports. Nothing depends on the class for its results: it only decides
+// whether the SSE control register is set up at all.
+#include <cstdint>
+
+#include "platform/floating_point_control.h"
+
+namespace qmr::platform {
+
+// Each level includes the ones before it.
+enum class ProcessorClass : std::uint8_t { Generic, Sse, Sse2, Sse3, Ssse3, Sse41, Sse42 };
+
+constexpr bool HasSse(ProcessorClass c) { return c >= ProcessorClass::Sse; }
+constexpr bool HasSse2(ProcessorClass c) { return c >= ProcessorClass::Sse2; }
+
+// The class of a processor from its identification.
+ProcessorClass ClassifyProcessor(const ProcessorIdentification& id);
+
+// The class of the processor this process runs on, classified on the first
+// call and kept for the life of the process.
+ProcessorClass ProcessorClassOfThisProcess();
+
+// The SSE step of the run-time settings: on a processor whose class includes
+// SSE, all six exception masks are set, the masks that option bits 0..4 ask
+// for are cleared again, and option bit 16 adds flush-to-zero with underflow
+// masked (plus denormals-are-zero on SSE2 processors that accept it). On other
+// processors the register is returned as it was.
+std::uint32_t MxcsrAfterRunTimeSseStep(std::uint32_t mxcsr, std::uint32_t exceptionOptions,
+                                       ProcessorClass processorClass, std::uint32_t mxcsrMask);
+
+}  // namespace qmr::platform
