@@ -1,6 +1,8 @@
 #include "channels/channel_settings.h"
 
 #include "channels/integer_setting.h"
+#include "channels/run_time_error.h"
+#include "channels/run_time_error_numbers.h"
 #include "channels/terminator_rules.h"
 #include "channels/true_ish.h"
 #include "platform/environment.h"
@@ -14,6 +16,9 @@ ChannelSettings g_settings;
 TerminatorRules LoadTerminatorRules() {
   const char* value = platform::GetEnvironmentVariable("TRV_FMT_TERMINATOR");
   TerminatorRules rules = ParseTerminatorRules(value == nullptr ? "" : value);
+  // A warning only: the units keep their default terminator and the open
+  // goes on.
+  if (rules.malformed) ReportRunTimeError(kWarningTerminatorSyntax, MessageArguments{});
   return rules;
 }
 

@@ -27,6 +27,7 @@ constexpr std::array kCatalog{
     CatalogEntry{105, Severity::Severe, "there is no data-edit-descriptor in a format, unit %d, file %s"},
     CatalogEntry{106, Severity::Severe, "TROV_BLOCKSIZE environment variable has erroneous syntax"},
     CatalogEntry{107, Severity::Severe, "TROV_BUFFERCOUNT environment variable has erroneous syntax"},
+    CatalogEntry{180, Severity::Warning, "TRV_FMT_TERMINATOR environment variable has erroneous syntax, it is ignored"},
     CatalogEntry{200, Severity::Error, "program aborting due to %s event"},
     CatalogEntry{257, Severity::Severe, "formatted I/O to unit open for unformatted transfers, unit %d, file %s"},
     CatalogEntry{259, Severity::Severe, "sequential-access I/O to unit open for direct access, unit %d, file %s"},

@@ -22,6 +22,7 @@ inline constexpr int kErrorRecordLengthSyntax = 99;
 inline constexpr int kErrorFormatNoDataDescriptor = 105;
 inline constexpr int kErrorBlockSizeSyntax = 106;
 inline constexpr int kErrorBufferCountSyntax = 107;
+inline constexpr int kWarningTerminatorSyntax = 180;
 inline constexpr int kErrorControlEvent = 200;
 inline constexpr int kErrorUnformattedUnit = 257;
 inline constexpr int kErrorDirectAccessUnit = 259;
