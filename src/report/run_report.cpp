@@ -1,0 +1,75 @@
+#include "report/run_report.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "channels/console_unit.h"
+#include "channels/output_unit.h"
+#include "channels/run_time_error.h"
+#include "numeric/processor_features.h"
+#include "render/format_programs.h"
+#include "render/formatted_write.h"
+#include "render/write_items.h"
+#include "report/report_statements.h"
+#include "report/trim_trailing_blanks.h"
+
+namespace qmr {
+
+namespace {
+
+constexpr std::size_t kFileNameLength = 260;
+
+// A fixed-length text: the literal, then blanks up to the full length.
+std::array<char, kFileNameLength> FixedLengthText(std::string_view literal) {
+  std::array<char, kFileNameLength> text;
+  text.fill(' ');
+  std::memcpy(text.data(), literal.data(), literal.size());
+  return text;
+}
+
+void OpenResultFile(const std::array<char, kFileNameLength>& fileName) {
+  constexpr std::string_view kStatus = "unknown";
+  std::string failedName;
+  const IoResult result =
+      openUnit(kResultUnit, fileName.data(), fileName.size(), kStatus.data(), kStatus.size(), &failedName);
+  if (result) {
+    FailIoStatement(kResultUnit, failedName, result.number, result.systemError);
+  }
+}
+
+void WriteConsoleLines(const std::array<char, kFileNameLength>& fileName) {
+  constexpr std::uint8_t kTextThenMore[] = {static_cast<std::uint8_t>(ItemKind::Character),
+                                            kFormLengthAndAddress, kMoreItems, 0};
+  constexpr std::uint8_t kTextThenEnd[] = {static_cast<std::uint8_t>(ItemKind::Character),
+                                           kFormLengthAndAddress, kEndOfStatement, 0};
+  constexpr std::string_view kWhere = " Fisier de rezultate: ";
+  constexpr std::string_view kPrompt = " Apasa orice tasta";
+
+  std::array<char, kFileNameLength> trimmed{};
+  const std::size_t kept = TrimTrailingBlanks(trimmed.data(), trimmed.size(), fileName.data(), fileName.size());
+  const CharacterArgument where{static_cast<std::int32_t>(kWhere.size()), kWhere.data()};
+  const CharacterArgument name{static_cast<std::int32_t>(kept), trimmed.data()};
+  FormattedWrite::Begin(kConsoleUnit, kStatementOptions, kTextThenMore, &where, formats::kFormat7.data());
+  FormattedWrite::Transmit(kTextThenEnd, &name);
+
+  const CharacterArgument prompt{static_cast<std::int32_t>(kPrompt.size()), kPrompt.data()};
+  FormattedWrite::Begin(kConsoleUnit, kStatementOptions, kTextThenEnd, &prompt, formats::kFormat8.data());
+}
+
+}  // namespace
+
+int RunReport() {
+  InitProcessorFeatures(3);
+  EnableFlushToZero();
+  // The run time's units are guarded by their own lock; there is no separate
+  // thread-safe mode to switch on.
+
+  const std::array<char, kFileNameLength> resultFileName = FixedLengthText("Dorurerur-QMR.rez");
+  OpenResultFile(resultFileName);
+  WriteReportStatements();
+  WriteConsoleLines(resultFileName);
+  return 1;
+}
+
+}  // namespace qmr

@@ -1,0 +1,212 @@
+#include "e2e/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace qmr::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "qmr-e2e-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Restore permissions that a test may have taken away, then remove.
+  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(path_, ignored);
+}
+
+std::string ReadFileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFileBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+void Terminal::Type(const std::string& bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(master_, p, left);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+void Terminal::Drain() {
+  char buffer[4096];
+  for (;;) {
+    pollfd pfd{master_, POLLIN, 0};
+    if (::poll(&pfd, 1, 0) <= 0 || (pfd.revents & POLLIN) == 0) return;
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    output_.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+bool Terminal::WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (output_.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    pollfd pfd{master_, POLLIN, 0};
+    if (::poll(&pfd, 1, 20) > 0) Drain();
+    if ((pfd.revents & (POLLHUP | POLLERR)) != 0 && (pfd.revents & POLLIN) == 0) {
+      return output_.find(text) != std::string::npos;
+    }
+  }
+  return true;
+}
+
+void Terminal::Hangup() {
+  if (master_ >= 0) {
+    ::close(master_);
+    master_ = -1;
+  }
+}
+
+namespace {
+
+void AppendAvailable(int& fd, std::string& into) {
+  char buffer[4096];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  if (n > 0) {
+    into.append(buffer, static_cast<std::size_t>(n));
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+[[noreturn]] void ExecChild(const fs::path& directory, const RunOptions& options, int outFd, int errFd) {
+  if (::chdir(directory.c_str()) != 0) _exit(126);
+  for (const auto& name : options.unset) ::unsetenv(name.c_str());
+  for (const auto& [name, value] : options.set) ::setenv(name.c_str(), value.c_str(), 1);
+  if (options.fileSizeLimit) {
+    rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (outFd >= 0) ::dup2(outFd, STDOUT_FILENO);
+  if (options.closeStdout) ::close(STDOUT_FILENO);
+  ::dup2(errFd, STDERR_FILENO);
+  // The test runner may block or ignore signals; the program starts clean.
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE, SIGXFSZ, SIGTERM}) ::signal(sig, SIG_DFL);
+  std::vector<char*> argv;
+  for (const auto& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execv(argv[0], argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+RunResult Run(const fs::path& directory, const RunOptions& options) {
+  int errPipe[2];
+  int outPipe[2] = {-1, -1};
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const bool captureOut = !options.onTerminal || !options.stdoutOnTerminal;
+  if (captureOut && ::pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+
+  int master = -1;
+  pid_t pid;
+  if (options.onTerminal) {
+    pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  } else {
+    pid = ::fork();
+  }
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (!options.onTerminal) {
+      const int devNull = ::open("/dev/null", O_RDONLY);
+      ::dup2(devNull, STDIN_FILENO);
+      ::setsid();  // no controlling terminal, as under CI
+    }
+    ExecChild(directory, options, captureOut ? outPipe[1] : -1, errPipe[1]);
+  }
+  ::close(errPipe[1]);
+  if (captureOut) ::close(outPipe[1]);
+  int errFd = errPipe[0];
+  int outFd = captureOut ? outPipe[0] : -1;
+
+  RunResult result;
+  Terminal terminal(master);
+  if (options.onTerminal && !options.typedBeforeStart.empty()) {
+    terminal.Type(options.typedBeforeStart);
+  }
+  if (options.onTerminal && options.interact) {
+    options.interact(terminal);
+  }
+
+  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  int status = 0;
+  bool reaped = false;
+  for (;;) {
+    std::vector<pollfd> fds;
+    if (errFd >= 0) fds.push_back({errFd, POLLIN, 0});
+    if (outFd >= 0) fds.push_back({outFd, POLLIN, 0});
+    if (terminal.master() >= 0) fds.push_back({terminal.master(), POLLIN, 0});
+    ::poll(fds.data(), fds.size(), 20);
+    for (const pollfd& p : fds) {
+      if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      if (p.fd == errFd) AppendAvailable(errFd, result.err);
+      else if (p.fd == outFd) AppendAvailable(outFd, result.out);
+      else terminal.Drain();
+    }
+    if (!reaped && ::waitpid(pid, &status, WNOHANG) == pid) reaped = true;
+    if (reaped && errFd < 0 && outFd < 0) break;
+    if (reaped && std::chrono::steady_clock::now() >= deadline) break;
+    if (!reaped && std::chrono::steady_clock::now() >= deadline) {
+      result.timedOut = true;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      reaped = true;
+      break;
+    }
+  }
+  terminal.Drain();
+  if (errFd >= 0) ::close(errFd);
+  if (outFd >= 0) ::close(outFd);
+  terminal.Hangup();
+  result.terminal = terminal.output();
+  if (WIFEXITED(status)) {
+    result.exited = true;
+    result.exitStatus = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+  return result;
+}
+
+}  // namespace qmr::test

@@ -1,0 +1,92 @@
+// The report as a user gets it: qmr run in an empty directory.
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/harness.h"
+
+namespace qmr::test {
+namespace {
+
+constexpr const char* kResultFile = "Dorurerur-QMR.rez";
+
+RunOptions Qmr() {
+  RunOptions options;
+  options.argv = {QMR_BINARY};
+  options.timeout = std::chrono::seconds(20);
+  return options;
+}
+
+std::vector<std::string> Records(const std::string& bytes) {
+  std::vector<std::string> records;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    records.push_back(bytes.substr(start, end - start));
+  }
+  return records;
+}
+
+TEST(ReportFile, FreshDirectoryGetsTheWholeReport) {
+  TempDir dir;
+  const RunResult run = Run(dir.path(), Qmr());
+  ASSERT_FALSE(run.timedOut);
+  const std::vector<std::string> got = Records(ReadFileBytes(dir / kResultFile));
+  const std::vector<std::string> want = Records(ExpectedReport());
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i], want[i]) << "record " << i + 1;
+  }
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+TEST(ReportFile, LongerExistingFileIsCutAtTheFirstRecord) {
+  TempDir dir;
+  WriteFileBytes(dir / kResultFile, std::string(100000, 'x'));
+  Run(dir.path(), Qmr());
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+TEST(ReportFile, ShorterExistingFileIsReplacedWhole) {
+  TempDir dir;
+  WriteFileBytes(dir / kResultFile, "old\r\n");
+  Run(dir.path(), Qmr());
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+TEST(ReportFile, DirectoryInTheWayEndsWithAccessDenied) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / kResultFile);
+  const RunResult run = Run(dir.path(), Qmr());
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitStatus, 9);
+  const std::string path = (std::filesystem::canonical(dir.path()) / kResultFile).string();
+  EXPECT_NE(run.err.find("trovik: severe (9): permission to access file denied, unit 1, file " + path),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(ReportFile, SecondCopyWhileTheFirstHoldsTheFileEndsWithReadOnlyAndLeavesItIntact) {
+  TempDir dir;
+  const std::string firstCopy = "the first copy's records\r\n";
+  WriteFileBytes(dir / kResultFile, firstCopy);
+  // The first copy holds the file as a writer does: an exclusive lock.
+  const int fd = ::open((dir / kResultFile).c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const RunResult run = Run(dir.path(), Qmr());
+  ::close(fd);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitStatus, 47);
+  EXPECT_NE(run.err.find("trovik: severe (47): write to READONLY file, unit 1, file "), std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), firstCopy);
+}
+
+}  // namespace
+}  // namespace qmr::test
