@@ -1,0 +1,25 @@
+#pragma once
+// The process's controlling terminal as the console input: opened on the
+// first poll, switched to single-key input without echo, and put back the
+// way it was on every way out of the program.
+#include <cstdint>
+
+namespace qmr::platform {
+
+// Opens the controlling terminal (once) and switches it to non-canonical
+// input without echo, leaving signal keys on. Returns false when there is no
+// terminal; that answer is remembered and later calls return false at once.
+// Not thread-safe on its own: callers serialise polls.
+bool PrepareConsoleInput();
+
+// The number of bytes typed on the terminal and not yet read, 0 when there is
+// no terminal or the count cannot be had. Needs PrepareConsoleInput first.
+std::uint32_t PendingConsoleInputBytes();
+
+// Puts the terminal back into the mode it had before PrepareConsoleInput
+// switched it, without discarding anything typed and not yet read. Safe to
+// call any number of times, from any thread and from a signal handler, also
+// when nothing was switched.
+void RestoreTerminalMode();
+
+}  // namespace qmr::platform
