@@ -1,0 +1,88 @@
+// The open of a named unit: names, statuses and how failures are numbered.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "channels/output_unit.h"
+#include "channels/run_time_error_numbers.h"
+#include "common/unit_fixture.h"
+
+namespace qmr::test {
+namespace {
+
+class OpenUnitTest : public UnitFileTest {
+ protected:
+  IoResult OpenNamed(const std::string& name, const std::string& status, std::string* failed = nullptr) {
+    std::string ignored;
+    return openUnit(1, name.data(), name.size(), status.data(), status.size(), failed ? failed : &ignored);
+  }
+};
+
+TEST_F(OpenUnitTest, BlankPaddedNameBecomesTheAbsolutePath) {
+  const std::string padded = "  " + PathOf("a.rez").string() + std::string(100, ' ');
+  ASSERT_FALSE(OpenNamed(padded, "unknown"));
+  EXPECT_EQ(FindUnit(1)->fileName, PathOf("a.rez").string());
+  EXPECT_FALSE(FindUnit(1)->readOnly);
+  EXPECT_TRUE(std::filesystem::exists(PathOf("a.rez")));
+}
+
+TEST_F(OpenUnitTest, RelativeNameIsJoinedWithTheCurrentDirectory) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  const IoResult result = OpenNamed("rel.rez", "UNKNOWN   ");
+  std::filesystem::current_path(previous);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(FindUnit(1)->fileName, (std::filesystem::canonical(dir_) / "rel.rez").string());
+}
+
+TEST_F(OpenUnitTest, FailuresAreNumbered) {
+  std::filesystem::create_directory(PathOf("dir.rez"));
+  { std::ofstream(PathOf("exists.rez")) << "x"; }
+  const struct {
+    std::string name;
+    std::string status;
+    int number;
+  } cases[] = {
+      {PathOf("missing/x.rez").string(), "unknown", kErrorFileNotFound},
+      {PathOf("dir.rez").string(), "unknown", kErrorAccessDenied},
+      {PathOf("exists.rez").string(), "new", kErrorFileExists},
+      {PathOf("absent.rez").string(), "old", kErrorFileNotFound},
+      {PathOf("x.rez").string(), "sometimes", kErrorOpenKeyword},
+      {PathOf(std::string(250, 'n')).string(), "unknown", kErrorFileName},
+      {"PRN", "unknown", kErrorNoSuchDevice},
+  };
+  for (const auto& c : cases) {
+    std::string failed;
+    EXPECT_EQ(OpenNamed(c.name, c.status, &failed).number, c.number) << c.name << " " << c.status;
+    EXPECT_EQ(FindUnit(1), nullptr);
+    EXPECT_FALSE(failed.empty());
+  }
+}
+
+TEST_F(OpenUnitTest, FileLockedByAnotherWriterConnectsReadOnlyAndRefusesRecords) {
+  { std::ofstream(PathOf("held.rez")) << "keep"; }
+  const int fd = ::open(PathOf("held.rez").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ASSERT_FALSE(OpenNamed(PathOf("held.rez").string(), "unknown"));
+  OutputUnit* unit = FindUnit(1);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_TRUE(unit->readOnly);
+  beginRecord(*unit);
+  EXPECT_EQ(emitRecord(*unit).number, kErrorReadOnly);
+  closeAllUnits();
+  ::close(fd);
+  EXPECT_EQ(Contents("held.rez"), "keep");
+}
+
+TEST_F(OpenUnitTest, ReplaceCutsTheFileAtOnce) {
+  { std::ofstream(PathOf("r.rez")) << "old contents"; }
+  ASSERT_FALSE(OpenNamed(PathOf("r.rez").string(), "replace"));
+  EXPECT_EQ(Contents("r.rez"), "");
+}
+
+}  // namespace
+}  // namespace qmr::test
