@@ -51,15 +51,20 @@ TEST_F(OpenUnitTest, FailuresAreNumbered) {
       {PathOf("exists.rez").string(), "new", kErrorFileExists},
       {PathOf("absent.rez").string(), "old", kErrorFileNotFound},
       {PathOf("x.rez").string(), "sometimes", kErrorOpenKeyword},
-      {PathOf(std::string(250, 'n')).string(), "unknown", kErrorFileName},
+      // Relative, so the joined path passes 256 characters and the name is
+      // used as it is: a file name longer than the system allows.
+      {std::string(256, 'n'), "unknown", kErrorFileName},
       {"PRN", "unknown", kErrorNoSuchDevice},
   };
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
   for (const auto& c : cases) {
     std::string failed;
     EXPECT_EQ(OpenNamed(c.name, c.status, &failed).number, c.number) << c.name << " " << c.status;
     EXPECT_EQ(FindUnit(1), nullptr);
     EXPECT_FALSE(failed.empty());
   }
+  std::filesystem::current_path(previous);
 }
 
 TEST_F(OpenUnitTest, FileLockedByAnotherWriterConnectsReadOnlyAndRefusesRecords) {
