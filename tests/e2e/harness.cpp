@@ -132,7 +132,7 @@ void AppendAvailable(int& fd, std::string& into) {
 
 }  // namespace
 
-RunResult Run(const fs::path& directory, const RunOptions& options) {
+RunResult RunProgram(const fs::path& directory, const RunOptions& options) {
   int errPipe[2];
   int outPipe[2] = {-1, -1};
   if (::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");

@@ -75,7 +75,7 @@ struct RunResult {
 };
 
 // Runs the program in `directory` and waits for it (killing it at the timeout).
-RunResult Run(const std::filesystem::path& directory, const RunOptions& options);
+RunResult RunProgram(const std::filesystem::path& directory, const RunOptions& options);
 
 // The bytes of the result file that the report must produce, CR LF records.
 std::string ExpectedReport();

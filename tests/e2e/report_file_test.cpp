@@ -33,7 +33,7 @@ std::vector<std::string> Records(const std::string& bytes) {
 
 TEST(ReportFile, FreshDirectoryGetsTheWholeReport) {
   TempDir dir;
-  const RunResult run = Run(dir.path(), Qmr());
+  const RunResult run = RunProgram(dir.path(), Qmr());
   ASSERT_FALSE(run.timedOut);
   const std::vector<std::string> got = Records(ReadFileBytes(dir / kResultFile));
   const std::vector<std::string> want = Records(ExpectedReport());
@@ -47,21 +47,21 @@ TEST(ReportFile, FreshDirectoryGetsTheWholeReport) {
 TEST(ReportFile, LongerExistingFileIsCutAtTheFirstRecord) {
   TempDir dir;
   WriteFileBytes(dir / kResultFile, std::string(100000, 'x'));
-  Run(dir.path(), Qmr());
+  RunProgram(dir.path(), Qmr());
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
 TEST(ReportFile, ShorterExistingFileIsReplacedWhole) {
   TempDir dir;
   WriteFileBytes(dir / kResultFile, "old\r\n");
-  Run(dir.path(), Qmr());
+  RunProgram(dir.path(), Qmr());
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
 TEST(ReportFile, DirectoryInTheWayEndsWithAccessDenied) {
   TempDir dir;
   std::filesystem::create_directory(dir / kResultFile);
-  const RunResult run = Run(dir.path(), Qmr());
+  const RunResult run = RunProgram(dir.path(), Qmr());
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exitStatus, 9);
   const std::string path = (std::filesystem::canonical(dir.path()) / kResultFile).string();
@@ -79,7 +79,7 @@ TEST(ReportFile, SecondCopyWhileTheFirstHoldsTheFileEndsWithReadOnlyAndLeavesItI
   const int fd = ::open((dir / kResultFile).c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-  const RunResult run = Run(dir.path(), Qmr());
+  const RunResult run = RunProgram(dir.path(), Qmr());
   ::close(fd);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exitStatus, 47);
