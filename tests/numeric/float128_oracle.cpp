@@ -51,22 +51,44 @@ float OracleNextafterf(float x, float y) { return ::nextafterf(x, y); }
 double OracleNextafter(double x, double y) { return ::nextafter(x, y); }
 Binary128 OracleNextafterq(Binary128 x, Binary128 y) { return FromF(::nextafterq(ToF(x), ToF(y))); }
 
+namespace {
+bool IsNormal(__float128 v) {
+  const std::uint32_t e = BiasedExponentOf(FromF(v));
+  return e != 0 && e != 0x7FFF;
+}
+}  // namespace
+
 Binary128 Float128Epsilon() {
+  // Halve while 1 + e/2 still differs from 1.
   volatile __float128 e = 1;
-  for (int i = 0; i < 112; ++i) e = e / 2;
+  for (;;) {
+    volatile __float128 sum = 1 + e / 2;
+    if (!(sum > 1)) break;
+    e = e / 2;
+  }
   return FromF(e);
 }
 
 Binary128 Float128Huge() {
-  // (2 - 2^-112) * 2^16383, built by exact doublings.
-  volatile __float128 h = 2 - ToF(Float128Epsilon());
-  for (int i = 0; i < 16383; ++i) h = h * 2;
+  // The largest finite power of two, times (2 - epsilon).
+  volatile __float128 p = 1;
+  for (;;) {
+    volatile __float128 doubled = p * 2;
+    if (!IsNormal(doubled)) break;
+    p = doubled;
+  }
+  volatile __float128 h = p * (2 - ToF(Float128Epsilon()));
   return FromF(h);
 }
 
 Binary128 Float128Tiny() {
+  // The smallest power of two that is still normal.
   volatile __float128 t = 1;
-  for (int i = 0; i < 16382; ++i) t = t / 2;
+  for (;;) {
+    volatile __float128 halved = t / 2;
+    if (!IsNormal(halved)) break;
+    t = halved;
+  }
   return FromF(t);
 }
 

@@ -1,0 +1,67 @@
+#include "numeric/processor_features.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "platform/floating_point_control.h"
+#include "platform/processor_class.h"
+
+namespace qmr {
+namespace {
+
+TEST(ProcessorFeatureMxcsrBits, OptionalBitsNeedTheProcessorMask) {
+  struct Case {
+    std::uint32_t options, mxcsrMask, expected;
+  };
+  const Case cases[] = {
+      {0, 0xFFFF, 0},
+      {1, 0, 0x8000},              // flush-to-zero needs no mask bit
+      {2, 0xFFBF, 0},              // no denormals-are-zero in the mask
+      {2, 0xFFFF, 0x40},
+      {3, 0xFFFF, 0x8040},
+      {3, 0xFFBF, 0x8000},
+      {4, 0xFFFF, 0},              // bit 17 not in the mask
+      {4, 0x2FFFF, 0x20000},
+      {7, 0x2FFFF, 0x28040},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProcessorFeatureMxcsrBits(c.options, c.mxcsrMask), c.expected)
+        << "options " << c.options << ", mask " << std::hex << c.mxcsrMask;
+  }
+}
+
+class MxcsrRestored : public testing::Test {
+ protected:
+  void TearDown() override { platform::WriteMxcsr(saved_); }
+  const std::uint32_t saved_ = platform::ReadMxcsr();
+};
+
+constexpr std::uint32_t kModeBits = platform::kMxcsrFlushToZero | platform::kMxcsrDenormalsAreZero;
+
+TEST_F(MxcsrRestored, InitProcessorFeaturesSetsWhatTheClassAllows) {
+  platform::WriteMxcsr(saved_ & ~kModeBits);
+  const std::uint32_t before = platform::ReadMxcsr();
+
+  InitProcessorFeatures(0);
+  EXPECT_EQ(platform::ReadMxcsr(), before) << "options 0 only classifies";
+
+  InitProcessorFeatures(3);
+  std::uint32_t expected = before;
+  if (platform::HasSse(platform::ProcessorClassOfThisProcess())) {
+    expected |= ProcessorFeatureMxcsrBits(3, platform::ReadMxcsrMask());
+  }
+  EXPECT_EQ(platform::ReadMxcsr(), expected);
+}
+
+TEST_F(MxcsrRestored, EnableFlushToZeroChangesOnlyBit15) {
+  platform::WriteMxcsr((saved_ & ~kModeBits) | platform::kMxcsrRoundingField);
+  const std::uint32_t before = platform::ReadMxcsr();
+  EnableFlushToZero();
+  EXPECT_EQ(platform::ReadMxcsr(), before | platform::kMxcsrFlushToZero);
+  EnableFlushToZero();
+  EXPECT_EQ(platform::ReadMxcsr(), before | platform::kMxcsrFlushToZero);
+}
+
+}  // namespace
+}  // namespace qmr
