@@ -1,18 +1,113 @@
 #include "channels/console_unit.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "channels/run_time_error_numbers.h"
 #include "channels/unit_open_steps.h"
+#include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/standard_output.h"
 
 namespace qmr {
 
+namespace {
+
+constexpr const char* kConsoleName = "CONOUT$";
+
+// The console as a file named by TRV_PRINT, opened the way the result file
+// is. An empty value names no file and leaves the console on the screen.
+const char* PrintFileName() {
+  const char* name = platform::GetEnvironmentVariable("TRV_PRINT");
+  return name != nullptr && name[0] != '\0' ? name : nullptr;
+}
+
+IoResult ConnectPrintFile(const char* name) {
+  constexpr const char kStatus[] = "UNKNOWN";
+  std::string failedName;
+  if (IoResult opened = openUnit(kConsoleUnit, name, std::strlen(name), kStatus, sizeof kStatus - 1, &failedName)) {
+    return opened;
+  }
+  OutputUnit* unit = FindUnit(kConsoleUnit);
+  // Console lines are never held back, whatever the holding request says.
+  unit->holdRecords = false;
+  unit->isConsole = true;
+  if (unit->isStandardHandle && unit->handle == 1) {
+    // A device name for the screen: the standard output as the process got
+    // it, not whatever file took its descriptor since.
+    unit->handle = platform::StandardOutputHandle();
+  }
+  return {};
+}
+
+// The bytes of [data, data + size) that a text-mode write of `written`
+// expanded bytes delivered whole (an inserted CR without its LF delivered no
+// source byte).
+std::size_t SourceBytesDelivered(const char* data, std::size_t size, std::size_t written) {
+  std::size_t expanded = 0;
+  std::size_t source = 0;
+  while (source < size) {
+    const std::size_t width = data[source] == '\n' ? 2 : 1;
+    if (expanded + width > written) {
+      break;
+    }
+    expanded += width;
+    ++source;
+  }
+  return source;
+}
+
+struct TextModeOutcome {
+  std::size_t delivered = 0;  // source bytes that reached the terminal
+  bool failed = false;
+};
+
+// The standard output's text-mode write: a CR goes before every LF, so a
+// record ended by CR LF reaches the terminal as CR CR LF. The expansion is
+// done in pieces on the stack.
+TextModeOutcome WriteTextMode(int fd, const char* data, std::size_t size) {
+  char piece[512];
+  std::size_t consumed = 0;
+  while (consumed < size) {
+    std::size_t used = 0;
+    std::size_t taken = 0;
+    while (consumed + taken < size) {
+      const char c = data[consumed + taken];
+      const std::size_t width = c == '\n' ? 2 : 1;
+      if (used + width > sizeof piece) {
+        break;
+      }
+      if (c == '\n') {
+        piece[used++] = '\r';
+      }
+      piece[used++] = c;
+      ++taken;
+    }
+    std::size_t sent = 0;
+    while (sent < used) {
+      const platform::WriteOutcome outcome = platform::WriteOnce(fd, piece + sent, used - sent);
+      if (outcome.error != 0 || outcome.written == 0) {
+        return {consumed + SourceBytesDelivered(data + consumed, taken, sent), true};
+      }
+      sent += outcome.written;
+    }
+    consumed += taken;
+  }
+  return {size, false};
+}
+
+}  // namespace
+
 IoResult connectConsoleUnit() {
+  if (const char* name = PrintFileName()) {
+    return ConnectPrintFile(name);
+  }
   auto unit = std::make_unique<OutputUnit>();
   unit->unitNumber = kConsoleUnit;
-  unit->fileName = "CONOUT$";
-  unit->handle = 1;
+  unit->fileName = kConsoleName;
+  unit->handle = platform::StandardOutputHandle();
   unit->isStandardHandle = true;
   unit->isConsole = true;
   if (IoResult geometry = ApplyRecordGeometry(*unit)) {
@@ -27,9 +122,23 @@ IoResult connectConsoleUnit() {
 }
 
 IoResult WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size) {
+  const int standardOutput = platform::StandardOutputHandle();
+  if (unit.handle >= 0 && unit.handle == standardOutput && platform::IsTerminal(unit.handle)) {
+    const TextModeOutcome textMode = WriteTextMode(unit.handle, data, size);
+    if (!textMode.failed) {
+      return {};
+    }
+    // The rest goes out as it is, without the inserted CRs.
+    data += textMode.delivered;
+    size -= textMode.delivered;
+  }
   const auto chunk = static_cast<std::size_t>(std::max(unit.writeChunk, 1));
   while (size > 0) {
     const platform::WriteOutcome outcome = platform::WriteOnce(unit.handle, data, std::min(size, chunk));
+    if (outcome.error == EBADF && unit.fileName == kConsoleName) {
+      // No standard output: console lines have nowhere to go and are dropped.
+      return {};
+    }
     if (outcome.error != 0) {
       return {kErrorWrite, outcome.error};
     }

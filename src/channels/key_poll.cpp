@@ -1,0 +1,39 @@
+#include "channels/key_poll.h"
+
+#include <mutex>
+
+#include "channels/key_events.h"
+#include "platform/terminal.h"
+
+namespace qmr {
+
+namespace {
+
+std::mutex& ConsoleLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+std::uint32_t KeyPending() {
+  std::lock_guard guard(ConsoleLock());
+  if (!platform::PrepareConsoleInput()) {
+    return 0;
+  }
+  // A terminal's input cannot be looked at without taking it away from the
+  // next reader, so only the number of pending bytes is known. Each byte is a
+  // key that went down and produced a character; which character is not
+  // visible here (a NUL typed as Ctrl+@ counts as well). The classification
+  // still goes through the same rule as any other console's key events.
+  const std::uint32_t pending = platform::PendingConsoleInputBytes();
+  for (std::uint32_t i = 0; i < pending; ++i) {
+    const KeyEvent typed{.keyDown = true, .character = '?', .virtualScanCode = 0, .controlKeyState = 0};
+    if (IsPendingKey(typed)) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace qmr
