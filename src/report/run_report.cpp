@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "channels/console_unit.h"
+#include "channels/key_poll.h"
 #include "channels/output_unit.h"
 #include "channels/run_time_error.h"
 #include "numeric/processor_features.h"
@@ -69,6 +70,9 @@ int RunReport() {
   OpenResultFile(resultFileName);
   WriteReportStatements();
   WriteConsoleLines(resultFileName);
+  // The key that ends the wait is left unread for whoever reads the console next.
+  while ((KeyPending() & 1u) == 0) {
+  }
   return 1;
 }
 
