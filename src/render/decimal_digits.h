@@ -35,9 +35,11 @@ struct DigitResult {
   std::int32_t count = 0;       // number of characters at `digits`
 };
 
-// The workspace must hold at least maxSignificant + 2 characters (one spare
-// leading position for a carry, the digits, one for the fixed-point carry digit).
-// The digits of the result point into it. Pure and reentrant; never allocates.
+// The workspace must hold at least max(maxSignificant, 1) + 2 characters (one
+// spare leading position for a carry, the digits, one for the fixed-point carry
+// digit). The digits of the result point into it; the spare position before
+// them and every position after them up to the end of the workspace read '0'.
+// Pure and reentrant; never allocates.
 DigitResult GenerateDigits(const DigitRequest& request, std::span<char> workspace);
 
 }  // namespace qmr

@@ -1,0 +1,81 @@
+#include "tools/request_fields.h"
+
+#include <charconv>
+
+namespace qmr::tools {
+namespace {
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<uint128> ParseHexDigits(std::string_view word, std::size_t minDigits, std::size_t maxDigits) {
+  if (word.size() < minDigits || word.size() > maxDigits) return std::nullopt;
+  uint128 value = 0;
+  for (char c : word) {
+    const int d = HexDigitValue(c);
+    if (d < 0) return std::nullopt;
+    value = (value << 4) | static_cast<unsigned>(d);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::vector<std::string_view> fields;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) fields.push_back(line.substr(start, i - start));
+  }
+  return fields;
+}
+
+std::optional<RealKind> ParseRealKind(std::string_view word) {
+  if (word == "4") return RealKind::Binary32;
+  if (word == "8") return RealKind::Binary64;
+  if (word == "16") return RealKind::Binary128;
+  return std::nullopt;
+}
+
+std::optional<RealValue> ParseBitPattern(RealKind kind, std::string_view word) {
+  const auto digits = static_cast<std::size_t>(FormatOf(kind).storageBits / 4);
+  const std::optional<uint128> bits = ParseHexDigits(word, digits, digits);
+  if (!bits) return std::nullopt;
+  return RealValue{kind, FromBits(*bits)};
+}
+
+std::optional<std::int64_t> ParseDecimal(std::string_view word, std::int64_t min, std::int64_t max) {
+  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+  if (word.empty() || word.front() == '+') return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (ec != std::errc{} || end != word.data() + word.size()) return std::nullopt;
+  if (value < min || value > max) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint32_t> ParseHexWord(std::string_view word) {
+  if (word.size() < 3 || word[0] != '0' || (word[1] != 'x' && word[1] != 'X')) return std::nullopt;
+  const std::optional<uint128> v = ParseHexDigits(word.substr(2), 1, 8);
+  if (!v) return std::nullopt;
+  return static_cast<std::uint32_t>(*v);
+}
+
+std::string Quoted(std::string_view word) {
+  constexpr std::size_t kShown = 40;
+  std::string q = "\"";
+  q.append(word.substr(0, kShown));
+  if (word.size() > kShown) q += "...";
+  q += "\"";
+  return q;
+}
+
+}  // namespace qmr::tools

@@ -1,0 +1,133 @@
+// qmr-edit's request lines: D answers, malformed lines, and the binary itself.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/edit_driver.h"
+#include "tools/request_fields.h"
+
+namespace qmr::tools {
+namespace {
+
+struct LineCase {
+  const char* label;
+  const char* line;
+  const char* answer;
+};
+
+TEST(EditDriver, DigitRequests) {
+  const LineCase cases[] = {
+      {"binary64 0.125, tie to even", "D 8 3FC0000000000000 0 2 0 0", "0 0 0 12"},
+      {"binary64 0.375, tie to even", "D 8 3FD8000000000000 0 2 0 0", "0 0 0 38"},
+      {"binary32 1/3 shows the stored value", "D 4 3EAAAAAB 0 9 0 0", "0 0 0 333333343"},
+      {"largest binary128", "D 16 7FFEFFFFFFFFFFFFFFFFFFFFFFFFFFFF 0 34 0 0",
+       "0 0 4933 1189731495357231765085759326628007"},
+      {"smallest binary128 subnormal, lower-case hex", "D 16 00000000000000000000000000000001 0 34 0 0",
+       "0 0 -4965 6475175119438025110924438958227647"},
+      {"smallest binary32 subnormal", "D 4 00000001 0 8 0 0", "0 0 -44 14012985"},
+      {"zeros beyond the 37th digit", "D 8 3FD5555555555555 0 50 0 0",
+       "0 0 0 33333333333333331482961625624739099290000000000000"},
+      {"fixed: negative value below half the last place", "D 8 BF70624DD2F1A9FC 1 10 2 0", "11 1 0 -"},
+      {"fixed: one unit in the last place", "D 8 3F789374BC6A7EFA 1 10 2 0", "0 0 -1 1"},
+      {"fixed: carry brings its extra digit", "D 8 4023FDF3B645A1CB 1 10 2 0", "0 0 2 1000"},
+      {"fixed: tie to even", "D 8 40934A0000000000 1 10 0 0", "0 0 4 1234"},
+      {"fixed: ties away", "D 8 40934A0000000000 1 10 0 4", "0 0 4 1235"},
+      {"toward zero", "D 8 BFE5555555555555 0 3 0 1", "0 1 0 666"},
+      {"up, negative value", "D 8 BFE5555555555555 0 3 0 2", "0 1 0 666"},
+      {"down, negative value", "D 8 BFE5555555555555 0 3 0 3", "0 1 0 667"},
+      {"NaN never negative", "D 8 FFF8000000000000 0 5 0 0", "10 0 0 NaN"},
+      {"negative infinity", "D 4 FF800000 1 5 2 0", "12 1 0 Infinity"},
+      {"negative zero", "D 16 80000000000000000000000000000000 0 5 0 0", "11 1 0 -"},
+      {"blanks, tabs and a carriage return", "  D\t8  3FF0000000000000 0 +3 0 0 \r", "0 0 1 100"},
+  };
+  for (const LineCase& c : cases) EXPECT_EQ(AnswerRequestLine(c.line), c.answer) << c.label << ": " << c.line;
+}
+
+TEST(EditDriver, MalformedLinesAreAnsweredWithErrors) {
+  const char* lines[] = {
+      "",
+      "   \t ",
+      "X 8 3FF0000000000000 0 1 0 0",
+      "d 8 3FF0000000000000 0 1 0 0",
+      "D",
+      "D 8 3FF0000000000000 0 1 0",
+      "D 8 3FF0000000000000 0 1 0 0 0",
+      "D 2 3FF0 0 1 0 0",
+      "D 8 3FF000000000000 0 1 0 0",     // 15 hex digits
+      "D 8 3FF00000000000000 0 1 0 0",   // 17
+      "D 4 3FF0000000000000 0 1 0 0",    // binary64 pattern for binary32
+      "D 8 0x3FF0000000000 0 1 0 0",
+      "D 8 3FF000000000000G 0 1 0 0",
+      "D 8 3FF0000000000000 2 1 0 0",
+      "D 8 3FF0000000000000 0 0 0 0",    // fewer than one significant digit
+      "D 8 3FF0000000000000 0 -1 0 0",
+      "D 8 3FF0000000000000 0 100001 0 0",
+      "D 8 3FF0000000000000 1 -100001 0 0",
+      "D 8 3FF0000000000000 0 99999999999999999999999 0 0",
+      "D 8 3FF0000000000000 0 1x 0 0",
+      "D 8 3FF0000000000000 0 1 1000000001 0",
+      "D 8 3FF0000000000000 0 1 0 5",
+      "D 8 3FF0000000000000 0 1 0 -1",
+      "D 8 3FF0000000000000 0 ++1 0 0",
+      "D 8 3FF0000000000000 0 - 0 0",
+  };
+  for (const char* line : lines) {
+    EXPECT_EQ(AnswerRequestLine(line).rfind("error: ", 0), 0u) << '"' << line << '"';
+  }
+  // A very long line is answered, and its word quoted short.
+  const std::string longLine = "D 8 " + std::string(1000000, 'F') + " 0 1 0 0";
+  const std::string answer = AnswerRequestLine(longLine);
+  EXPECT_EQ(answer.rfind("error: ", 0), 0u);
+  EXPECT_LT(answer.size(), 200u);
+}
+
+TEST(EditDriver, FieldParsers) {
+  EXPECT_EQ(ParseHexWord("0x8384FF00"), 0x8384FF00u);
+  EXPECT_EQ(ParseHexWord("0X1"), 1u);
+  EXPECT_EQ(ParseHexWord("0x"), std::nullopt);
+  EXPECT_EQ(ParseHexWord("8384FF00"), std::nullopt);
+  EXPECT_EQ(ParseHexWord("0x123456789"), std::nullopt);
+  EXPECT_EQ(ParseDecimal("-2147483648", INT32_MIN, INT32_MAX), INT32_MIN);
+  EXPECT_EQ(ParseDecimal("2147483648", INT32_MIN, INT32_MAX), std::nullopt);
+  EXPECT_EQ(ParseDecimal("+7", 0, 9), 7);
+  EXPECT_EQ(ParseDecimal("", 0, 9), std::nullopt);
+  EXPECT_EQ(ParseRealKind("16"), RealKind::Binary128);
+  EXPECT_EQ(ParseRealKind("32"), std::nullopt);
+  const auto v = ParseBitPattern(RealKind::Binary128, "3fff0000000000000000000000000001");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->bits.hi, 0x3FFF000000000000u);
+  EXPECT_EQ(v->bits.lo, 1u);
+  const std::vector<std::string_view> words = SplitFields(" a\tbb  c \r");
+  EXPECT_EQ(words, (std::vector<std::string_view>{"a", "bb", "c"}));
+}
+
+TEST(EditDriver, BinaryAnswersEveryLineInOrder) {
+  const std::string input = ::testing::TempDir() + "qmr_edit_input.txt";
+  {
+    std::ofstream in(input, std::ios::binary);
+    in << "D 8 3FC0000000000000 0 2 0 0\n"
+       << "nonsense\n"
+       << "\n"
+       << "D 4 00000001 0 8 0 0\r\n"
+       << "D 8 3FF0000000000000 0 1 0 0";  // no final line end
+  }
+  const std::string command = std::string(QMR_EDIT_BINARY) + " < " + input;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, pipe) != nullptr) output += buf;
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(output,
+            "0 0 0 12\n"
+            "error: unknown request \"nonsense\" (want D or E)\n"
+            "error: empty request\n"
+            "0 0 -44 14012985\n"
+            "0 0 1 1\n");
+}
+
+}  // namespace
+}  // namespace qmr::tools
