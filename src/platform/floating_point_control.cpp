@@ -4,7 +4,9 @@
 
 #include "platform/processor_class.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+// QMR_PORTABLE_FLOATING_POINT builds the emulated variant on an x86 host too,
+// so that it is compiled and checked where the project is developed.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(QMR_PORTABLE_FLOATING_POINT)
 #include <cpuid.h>
 #define QMR_X86 1
 #else
