@@ -44,20 +44,23 @@ const CatalogEntry* FindMessage(int number) {
   return it != kCatalog.end() && it->number == number ? it : nullptr;
 }
 
-std::string FormatMessageText(const CatalogEntry& entry, const MessageArguments& arguments) {
-  std::string out;
-  for (const char* p = entry.text; *p != '\0'; ++p) {
-    if (p[0] == '%' && p[1] == 'd') {
-      out += std::to_string(arguments.unitNumber);
-      ++p;
-    } else if (p[0] == '%' && p[1] == 's') {
-      out += arguments.text.empty() ? arguments.fileName : arguments.text;
-      ++p;
-    } else {
-      out += *p;
+void AppendMessageText(MessageText& out, const CatalogEntry& entry, const MessageArguments& arguments) {
+  const char* literal = entry.text;
+  const char* p = entry.text;
+  for (; *p != '\0'; ++p) {
+    if (p[0] != '%' || (p[1] != 'd' && p[1] != 's')) {
+      continue;
     }
+    out.Append(std::string_view(literal, static_cast<std::size_t>(p - literal)));
+    if (p[1] == 'd') {
+      out.AppendFormatted("%d", static_cast<int>(arguments.unitNumber));
+    } else {
+      out.Append(arguments.text.empty() ? arguments.fileName : arguments.text);
+    }
+    ++p;
+    literal = p + 1;
   }
-  return out;
+  out.Append(std::string_view(literal, static_cast<std::size_t>(p - literal)));
 }
 
 }  // namespace qmr

@@ -1,8 +1,7 @@
 #pragma once
 // The built-in message catalog: number, severity and text of every run-time
 // message this program can raise, ordered by number.
-#include <string>
-
+#include "channels/message_text.h"
 #include "channels/run_time_error.h"
 
 namespace qmr {
@@ -16,7 +15,7 @@ struct CatalogEntry {
 // The entry of `number`, or nullptr when the catalog has none.
 const CatalogEntry* FindMessage(int number);
 
-// The entry's text with its placeholders filled in.
-std::string FormatMessageText(const CatalogEntry& entry, const MessageArguments& arguments);
+// Appends the entry's text with its placeholders filled in.
+void AppendMessageText(MessageText& out, const CatalogEntry& entry, const MessageArguments& arguments);
 
 }  // namespace qmr

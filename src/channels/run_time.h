@@ -4,9 +4,14 @@
 
 namespace qmr {
 
+// In this order: the traceback context, the console control handler (and
+// the signals that must not end the process), the floating-point settings,
+// the channel settings from the environment. The arguments are not used.
 void RunTimeInit(int argc, char** argv);
 
-// Closes every unit and returns the process exit status (0 after a normal run).
+// The normal end: closes the traceback context, then every unit, restores
+// the terminal and returns the process exit status (0). A unit that fails to
+// close ends the run with error 28, without a traceback.
 int RunTimeFinish();
 
 }  // namespace qmr

@@ -1,6 +1,12 @@
 #pragma once
 // Numbered run-time errors: the message line, the traceback, and the end of
 // the run for severe errors.
+//
+// A message goes, as one piece of text, to the log file named by
+// TRV_DIAGNOSTIC_LOG_FILE (as built) and to the standard error stream (in its
+// text-mode form, each LF as CR LF) unless TRV_DISABLE_DIAGNOSTIC_DISPLAY
+// says otherwise. TROV0 moves the standard error stream to a file before the
+// run's first message.
 #include <cstdint>
 #include <string_view>
 
@@ -16,12 +22,31 @@ struct MessageArguments {
   std::string_view text;
 };
 
-// Writes the message of `number` (severity from the catalog); a severe error
-// closes all units and ends the process with `number` as its status.
+// Writes the message of `number` (severity from the catalog); errors and
+// severe errors get a traceback of the calling thread while the traceback
+// context is open. A severe error closes all units and ends the process with
+// `number` as its status.
 void ReportRunTimeError(int number, const MessageArguments& arguments);
 
 // The failure path of an open or write statement: the system's text for
-// `systemError` first (when nonzero), then the message for the unit.
+// `systemError` first (when nonzero, and whatever the display switch says;
+// never logged), then the message for the unit.
 void FailIoStatement(std::int32_t unitNumber, std::string_view fileName, int number, int systemError);
+
+// The traceback context: open from the run-time initialisation until the
+// finish begins. Messages reported while it is closed carry no traceback.
+void OpenTracebackContext();
+void CloseTracebackContext();
+
+// Claims the end of the process for the calling thread, for good: every
+// other thread that tries to end it (a severe error, a console control event,
+// the finish) then waits here until the process is gone. Can be claimed more
+// than once by the same thread.
+void ClaimProcessEnd();
+
+// The abnormal end: closes all units, closes the traceback context, restores
+// the terminal, stops in a debugger when `breakIfDebugged` and one is
+// attached, and ends the process with `status`. Claims the process end first.
+[[noreturn]] void EndRun(int status, bool breakIfDebugged);
 
 }  // namespace qmr

@@ -1,0 +1,32 @@
+#pragma once
+// The environment switches of run-time messages. Each is read when a message
+// is reported (a run reports at most a few), so a message always follows the
+// environment the process has.
+namespace qmr {
+
+// TRV_DISABLE_DIAGNOSTIC_DISPLAY true-ish: nothing on the standard error
+// stream but the system-text lines.
+bool DiagnosticDisplayDisabled();
+
+// TRV_DISABLE_STACK_TRACE true-ish: no traceback after the message line.
+bool StackTraceDisabled();
+
+// TRV_ENABLE_VERBOSE_STACK_TRACE or TBK_ENABLE_VERBOSE_STACK_TRACE true-ish:
+// the traceback as a block of labelled lines per frame.
+bool VerboseStackTrace();
+
+// TRV_DIAGNOSTIC_LOG_FILE: the file every message is also appended to, or
+// nullptr when unset or empty.
+const char* DiagnosticLogFile();
+
+// TROV0: the file the standard error stream is reopened on (in append mode)
+// before the run's first message, or nullptr when unset or empty.
+const char* StandardErrorFile();
+
+// Stops in the debugger when one is attached to the process. The variables
+// TRV_DEBUGGER_IS_PRESENT and TRV__IS_DEBUGGER_PRESENT, which claim a
+// debugger, are not taken on trust: a breakpoint with no debugger attached
+// would end the process with a signal instead of its message's status.
+void BreakIfDebugged();
+
+}  // namespace qmr

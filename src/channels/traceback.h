@@ -1,0 +1,29 @@
+#pragma once
+// The traceback text that follows the message line of an error or a severe
+// error: a header and one line per frame, innermost first,
+//
+//   Image              PC        Routine            Line        Source
+//   qmr                0001A2B4  qmr::FailIoState     Unknown  Unknown
+//
+// (fields of 17 characters, 8 hexadecimal digits, 17, 10 right-justified,
+// then the source without a width), or in the verbose form a block of
+// labelled lines per frame. Empty frame fields read "Unknown".
+#include <cstddef>
+#include <span>
+
+#include "channels/message_text.h"
+#include "platform/stack_trace.h"
+
+namespace qmr {
+
+// Appends the traceback of `frames`. `walkComplete` false adds the line
+// saying that the walk broke off.
+void AppendTraceback(MessageText& out, std::span<const platform::FrameDescription> frames, bool walkComplete,
+                     bool verbose);
+
+// Walks the calling thread's stack and appends its traceback, the frames of
+// the walk itself left out. Throws std::bad_alloc when the frames cannot be
+// described for want of memory (the caller then goes without a traceback).
+void AppendCurrentTraceback(MessageText& out, bool verbose);
+
+}  // namespace qmr

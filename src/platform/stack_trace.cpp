@@ -1,0 +1,97 @@
+#include "platform/stack_trace.h"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string_view>
+
+namespace qmr::platform {
+
+namespace {
+
+std::string BaseName(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// The executable's own entry may carry an empty file name; the kernel knows it.
+std::string ExecutableName() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? BaseName(std::string_view(path, static_cast<std::size_t>(n))) : std::string();
+}
+
+std::string Demangled(const char* name) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  if (status != 0 || demangled == nullptr) {
+    return name;  // a C name, or no memory to demangle it: the raw name still says where
+  }
+  std::string text(demangled);
+  std::free(demangled);
+  return text;
+}
+
+}  // namespace
+
+void PrepareStackWalk() {
+  void* address;
+  (void)::backtrace(&address, 1);
+}
+
+StackWalk CaptureStack(void** addresses, std::size_t capacity) {
+  // One slot more than asked for: the first entry is this function itself.
+  constexpr std::size_t kLocal = 256;
+  void* local[kLocal + 1];
+  const std::size_t asked = capacity < kLocal ? capacity : kLocal;
+  const int got = ::backtrace(local, static_cast<int>(asked + 1));
+  StackWalk walk;
+  if (got <= 1) {
+    return walk;
+  }
+  walk.count = static_cast<std::size_t>(got) - 1;
+  // A full array means the walk stopped for want of room, not at the outermost frame.
+  walk.complete = static_cast<std::size_t>(got) < asked + 1;
+  for (std::size_t i = 0; i < walk.count; ++i) {
+    addresses[i] = local[i + 1];
+  }
+  return walk;
+}
+
+FrameDescription DescribeFrame(void* returnAddress) {
+  FrameDescription frame;
+  frame.address = reinterpret_cast<std::uintptr_t>(returnAddress);
+  frame.pc = frame.address;
+  // The call instruction lies before the return address; a call at the very
+  // end of a routine (to a routine that never returns) would otherwise be
+  // charged to the next one.
+  void* const lookup = reinterpret_cast<void*>(frame.address - 1);
+  Dl_info info{};
+  void* entry = nullptr;
+  if (::dladdr1(lookup, &info, &entry, RTLD_DL_SYMENT) == 0) {
+    return frame;
+  }
+  frame.imageBase = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+  frame.pc = frame.address - frame.imageBase;
+  frame.image = info.dli_fname != nullptr && info.dli_fname[0] != '\0' ? BaseName(info.dli_fname) : ExecutableName();
+  // dladdr names the nearest exported symbol below the address, which for a
+  // routine that is not exported is some other routine: trust it only when
+  // the address lies within the symbol's extent.
+  const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+  if (info.dli_sname != nullptr && info.dli_saddr != nullptr && symbol != nullptr) {
+    const auto start = reinterpret_cast<std::uintptr_t>(info.dli_saddr);
+    const auto at = reinterpret_cast<std::uintptr_t>(lookup);
+    if (at >= start && at - start < symbol->st_size) {
+      frame.routine = Demangled(info.dli_sname);
+      frame.routineOffset = frame.address - start;
+    }
+  }
+  return frame;
+}
+
+}  // namespace qmr::platform

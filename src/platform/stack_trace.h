@@ -1,0 +1,43 @@
+#pragma once
+// Stack walking and symbol lookup for the traceback of a run-time message.
+//
+// A walk yields return addresses, innermost first. Each is described by the
+// module (executable or shared library) it lies in, its offset from the
+// module's load address, and the routine whose symbol covers it. Routines
+// are found through the dynamic symbol table only (the executable is linked
+// with -rdynamic), so a routine that is not exported, and every line number
+// and source file, stays unknown: those fields are then empty.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qmr::platform {
+
+// Loads the unwinder now, so that a later walk does not have to load a
+// library in the middle of a failure (possibly short of memory).
+void PrepareStackWalk();
+
+struct StackWalk {
+  std::size_t count = 0;  // addresses stored
+  bool complete = false;  // false when the walk found nothing or ran out of room before the outermost frame
+};
+
+// Stores the return addresses of the calling thread's frames, innermost
+// first, starting with the frame that called CaptureStack.
+StackWalk CaptureStack(void** addresses, std::size_t capacity);
+
+struct FrameDescription {
+  std::string image;             // file name of the module, without its directory; empty when unknown
+  std::uintptr_t address = 0;    // the return address itself
+  std::uintptr_t imageBase = 0;  // load address of the module, 0 when unknown
+  std::uintptr_t pc = 0;         // address - imageBase (the address itself when the module is unknown)
+  std::string routine;           // demangled routine name; empty when no symbol covers the address
+  std::uintptr_t routineOffset = 0;  // from the routine's start, when the routine is known
+  std::string line;              // line number as text; empty when unknown
+  std::string source;            // source file without its directory; empty when unknown
+};
+
+// Describes one return address of a walk.
+FrameDescription DescribeFrame(void* returnAddress);
+
+}  // namespace qmr::platform
