@@ -1,0 +1,308 @@
+// The console unit: its connection (standard output or the TRV_PRINT file)
+// and its write path (CR inserted before LF on a terminal, plain bytes
+// elsewhere, dropped lines without a standard output, error 38 otherwise).
+#include "channels/console_unit.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "channels/channel_settings.h"
+#include "channels/output_unit.h"
+#include "channels/run_time_error_numbers.h"
+#include "common/unit_fixture.h"
+#include "platform/file_system.h"
+
+namespace qmr::test {
+namespace {
+
+// Records every write call instead of making it; each call can be cut short
+// or failed by a plan given per call.
+struct FakeWrite {
+  struct Call {
+    int fd;
+    std::string bytes;
+  };
+  struct Step {
+    int error = 0;                    // errno for a failed call
+    std::size_t maxBytes = SIZE_MAX;  // a short write
+  };
+  static inline std::vector<Call> calls;
+  static inline std::vector<Step> plan;  // step i applies to call i; later calls succeed
+  static ssize_t Write(int fd, const void* data, std::size_t size) {
+    const Step step = calls.size() < plan.size() ? plan[calls.size()] : Step{};
+    if (step.error != 0) {
+      calls.push_back({fd, ""});
+      errno = step.error;
+      return -1;
+    }
+    size = std::min(size, step.maxBytes);
+    calls.push_back({fd, std::string(static_cast<const char*>(data), size)});
+    return static_cast<ssize_t>(size);
+  }
+  static std::string All() {
+    std::string all;
+    for (const Call& c : calls) all += c.bytes;
+    return all;
+  }
+};
+
+// Puts another file on descriptor 1 for the life of the object (a pty's
+// terminal side, or /dev/null), so the test does not depend on where the
+// test runner's output goes. Nothing may be printed while it is in place.
+class StandardOutputSwap {
+ public:
+  explicit StandardOutputSwap(int fd) : saved_(::dup(STDOUT_FILENO)) { ::dup2(fd, STDOUT_FILENO); }
+  ~StandardOutputSwap() {
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+  }
+  StandardOutputSwap(const StandardOutputSwap&) = delete;
+  StandardOutputSwap& operator=(const StandardOutputSwap&) = delete;
+
+ private:
+  int saved_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ExpandLineFeeds(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+class ConsoleWriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = platform::Calls();
+    platform::Calls().write = &FakeWrite::Write;
+    FakeWrite::calls.clear();
+    FakeWrite::plan.clear();
+    ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    null_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(null_, 0);
+    console_.unitNumber = kConsoleUnit;
+    console_.fileName = "CONOUT$";
+    console_.handle = STDOUT_FILENO;
+    console_.isStandardHandle = true;
+    console_.isConsole = true;
+  }
+  void TearDown() override {
+    platform::Calls() = saved_;
+    ::close(master_);
+    ::close(slave_);
+    ::close(null_);
+  }
+
+  IoResult WriteOnTerminal(const std::string& bytes) {
+    StandardOutputSwap swap(slave_);
+    return WriteConsoleBytes(console_, bytes.data(), bytes.size());
+  }
+  IoResult WriteRedirected(const std::string& bytes) {
+    StandardOutputSwap swap(null_);
+    return WriteConsoleBytes(console_, bytes.data(), bytes.size());
+  }
+
+  platform::SystemCalls saved_{};
+  int master_ = -1;
+  int slave_ = -1;
+  int null_ = -1;
+  OutputUnit console_;
+};
+
+TEST_F(ConsoleWriteTest, TerminalGetsACarriageReturnBeforeEveryLineFeed) {
+  struct Case {
+    const char* label;
+    std::string record;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"CR LF record", " Apasa orice tasta\r\n", " Apasa orice tasta\r\r\n"},
+      {"empty CR LF record", "\r\n", "\r\r\n"},
+      {"LF record", " text\n", " text\r\n"},
+      {"CR record", " text\r", " text\r"},
+      {"LF inside the text", "a\nb\r\n", "a\r\nb\r\r\n"},
+      {"only line feeds", "\n\n\n", "\r\n\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    FakeWrite::calls.clear();
+    const IoResult result = WriteOnTerminal(c.record);
+    EXPECT_FALSE(result) << c.label;
+    EXPECT_EQ(FakeWrite::All(), c.shown) << c.label;
+    for (const FakeWrite::Call& call : FakeWrite::calls) EXPECT_EQ(call.fd, STDOUT_FILENO) << c.label;
+  }
+}
+
+TEST_F(ConsoleWriteTest, RedirectedOutputGetsTheBytesUnchanged) {
+  for (const char* record : {" Apasa orice tasta\r\n", "\r\n", "a\nb\n"}) {
+    FakeWrite::calls.clear();
+    EXPECT_FALSE(WriteRedirected(record));
+    ASSERT_EQ(FakeWrite::calls.size(), 1u);
+    EXPECT_EQ(FakeWrite::calls[0].bytes, record);
+  }
+}
+
+TEST_F(ConsoleWriteTest, LongRecordOnTerminalIsExpandedWholeAcrossPiecesAndShortWrites) {
+  std::string record;
+  for (int i = 0; i < 3000; ++i) record += (i % 7 == 3) ? '\n' : static_cast<char>('a' + i % 26);
+  record += "\r\n";
+  FakeWrite::plan.assign(40, FakeWrite::Step{0, 97});
+  EXPECT_FALSE(WriteOnTerminal(record));
+  EXPECT_EQ(FakeWrite::All(), ExpandLineFeeds(record));
+}
+
+TEST_F(ConsoleWriteTest, FailedTextModeWriteFallsBackToThePlainBytesNotYetShown) {
+  struct Case {
+    const char* label;
+    std::string record;
+    std::vector<FakeWrite::Step> plan;
+    std::string shown;
+  };
+  const std::string longText(700, 'x');  // two pieces of text-mode output
+  const Case cases[] = {
+      {"first call fails", " text\r\n", {{EIO, SIZE_MAX}}, " text\r\n"},
+      {"fails after the inserted CR", "ab\ncd\r\n", {{0, 3}, {EIO, SIZE_MAX}}, "ab\r\ncd\r\n"},
+      {"fails after the LF", "ab\ncd\r\n", {{0, 4}, {EIO, SIZE_MAX}}, "ab\r\ncd\r\n"},
+      {"fails in the second piece", longText + "\r\n", {{0, SIZE_MAX}, {EIO, SIZE_MAX}},
+       std::string(512, 'x') + std::string(188, 'x') + "\r\n"},
+      {"writes nothing", " text\r\n", {{0, 0}}, " text\r\n"},
+  };
+  for (const Case& c : cases) {
+    FakeWrite::calls.clear();
+    FakeWrite::plan = c.plan;
+    EXPECT_FALSE(WriteOnTerminal(c.record)) << c.label;
+    EXPECT_EQ(FakeWrite::All(), c.shown) << c.label;
+  }
+}
+
+TEST_F(ConsoleWriteTest, NoStandardOutputDropsTheRecordSilently) {
+  FakeWrite::plan = {{EBADF, SIZE_MAX}};
+  const IoResult redirected = WriteRedirected(" text\r\n");
+  EXPECT_EQ(redirected.number, 0);
+  EXPECT_EQ(FakeWrite::calls.size(), 1u);
+
+  // A terminal that goes bad under both writes is treated the same.
+  FakeWrite::calls.clear();
+  FakeWrite::plan = {{EBADF, SIZE_MAX}, {EBADF, SIZE_MAX}};
+  EXPECT_EQ(WriteOnTerminal(" text\r\n").number, 0);
+  EXPECT_EQ(FakeWrite::calls.size(), 2u);
+}
+
+TEST_F(ConsoleWriteTest, ConsoleStartedWithoutStandardOutputWritesNothingAndSucceeds) {
+  platform::Calls() = saved_;  // the real write: a handle of -1 fails with EBADF
+  console_.handle = -1;
+  const std::string record = " text\r\n";
+  EXPECT_EQ(WriteConsoleBytes(console_, record.data(), record.size()).number, 0);
+}
+
+TEST_F(ConsoleWriteTest, OtherFailuresAreError38WithTheSystemError) {
+  FakeWrite::plan = {{EIO, SIZE_MAX}};
+  IoResult result = WriteRedirected(" text\r\n");
+  EXPECT_EQ(result.number, kErrorWrite);
+  EXPECT_EQ(result.systemError, EIO);
+
+  FakeWrite::calls.clear();
+  FakeWrite::plan = {{EIO, SIZE_MAX}, {ENOSPC, SIZE_MAX}};
+  result = WriteOnTerminal(" text\r\n");
+  EXPECT_EQ(result.number, kErrorWrite);
+  EXPECT_EQ(result.systemError, ENOSPC);
+
+  // A console on a named file (TRV_PRINT) has no such excuse for EBADF.
+  FakeWrite::calls.clear();
+  FakeWrite::plan = {{EBADF, SIZE_MAX}};
+  console_.fileName = "/tmp/print.txt";
+  console_.handle = null_;
+  console_.isStandardHandle = false;
+  result = WriteRedirected(" text\r\n");
+  EXPECT_EQ(result.number, kErrorWrite);
+  EXPECT_EQ(result.systemError, EBADF);
+}
+
+TEST_F(ConsoleWriteTest, PlainWritesGoInPiecesOfTheWriteChunk) {
+  console_.writeChunk = 4;
+  EXPECT_FALSE(WriteRedirected("0123456789\r\n"));
+  ASSERT_EQ(FakeWrite::calls.size(), 3u);
+  EXPECT_EQ(FakeWrite::calls[0].bytes, "0123");
+  EXPECT_EQ(FakeWrite::calls[2].bytes, "89\r\n");
+}
+
+// The connection, through the environment as the program sees it.
+class ConsoleConnectionTest : public UnitFileTest {
+ protected:
+  void TearDown() override {
+    ::unsetenv("TRV_PRINT");
+    ::unsetenv("TROV_BUFFERED");
+    LoadChannelSettings();
+    UnitFileTest::TearDown();
+  }
+  static OutputUnit* Connect() {
+    LoadChannelSettings();
+    const IoResult result = connectConsoleUnit();
+    EXPECT_EQ(result.number, 0);
+    return FindUnit(kConsoleUnit);
+  }
+};
+
+TEST_F(ConsoleConnectionTest, StandardOutputByDefaultAndNeverHeld) {
+  ::unsetenv("TRV_PRINT");
+  ::setenv("TROV_BUFFERED", "1", 1);
+  OutputUnit* unit = Connect();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->fileName, "CONOUT$");
+  EXPECT_EQ(unit->handle, STDOUT_FILENO);
+  EXPECT_TRUE(unit->isStandardHandle);
+  EXPECT_FALSE(unit->holdRecords);
+  EXPECT_EQ(unit->recordType, RecordType::StreamCrLf);
+  EXPECT_EQ(unit->lineLimit, 80);
+}
+
+TEST_F(ConsoleConnectionTest, EmptyPrintFileNameLeavesTheConsoleOnStandardOutput) {
+  ::setenv("TRV_PRINT", "", 1);
+  OutputUnit* unit = Connect();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->fileName, "CONOUT$");
+}
+
+TEST_F(ConsoleConnectionTest, PrintFileReceivesPlainRecordsAndIsCutAfterTheFirst) {
+  const std::string path = PathOf("print.txt").string();
+  WriteFile(path, std::string(500, 'o'));
+  ::setenv("TRV_PRINT", ("  " + path + "   ").c_str(), 1);
+  ::setenv("TROV_BUFFERED", "yes", 1);
+  OutputUnit* unit = Connect();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->fileName, path);
+  EXPECT_FALSE(unit->isStandardHandle);
+  EXPECT_FALSE(unit->holdRecords);
+  for (const char* text : {"", " Apasa orice tasta"}) {
+    beginRecord(*unit);
+    std::memcpy(unit->Record(), text, std::strlen(text));
+    unit->position = static_cast<std::int32_t>(std::strlen(text));
+    EXPECT_FALSE(emitRecord(*unit));
+  }
+  // Written when each record ended, not at close.
+  EXPECT_EQ(Contents("print.txt"), "\r\n Apasa orice tasta\r\n");
+}
+
+TEST_F(ConsoleConnectionTest, PrintFileThatCannotBeOpenedFailsTheConnection) {
+  ::setenv("TRV_PRINT", PathOf("missing/print.txt").c_str(), 1);
+  LoadChannelSettings();
+  EXPECT_EQ(connectConsoleUnit().number, kErrorFileNotFound);
+  EXPECT_EQ(FindUnit(kConsoleUnit), nullptr);
+}
+
+}  // namespace
+}  // namespace qmr::test
