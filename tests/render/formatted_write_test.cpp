@@ -279,8 +279,9 @@ TEST_F(FormattedWriteTest, CharacterItemGrowsTheRecord) {
   RunStatement(kUnit, Program({FormatBegin(), AItem(), ScaleFactor(1), EItem(15, 6), FormatEnd()}),
                {Text(caption, kMore), R8(1.0, kEnd)});
   EXPECT_EQ(Records(), caption + "   1.000000E+00\r\n");
-  EXPECT_GE(unit_->recordLimit, 315);
-  EXPECT_EQ(unit_->recordBufferLength, unit_->recordLimit + 1);
+  // 300 passes 133 by 167: the area grows by the largest of 167, 512 and 134 / 8.
+  EXPECT_EQ(unit_->recordLimit, 133 + 512);
+  EXPECT_EQ(unit_->recordBufferLength, 134 + 512);
   // A record exactly as long as the limit needs no growth.
   const std::int32_t limit = unit_->recordLimit;
   RunStatement(kUnit, Of(formats::kFormat8), {Text(std::string(static_cast<std::size_t>(limit), 'x'), kEnd)});
