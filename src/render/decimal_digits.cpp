@@ -1,10 +1,13 @@
 #include "render/decimal_digits.h"
 
 #include "render/decimal_digits_exact.h"
+#include "render/decimal_digits_fast.h"
 
 namespace qmr {
 
 DigitResult GenerateDigits(const DigitRequest& request, std::span<char> workspace) {
+  DigitResult result;
+  if (GenerateDigitsFast(request, workspace, result)) return result;
   return GenerateDigitsExact(request, workspace);
 }
 

@@ -1,0 +1,183 @@
+// GenerateDigits against glibc snprintf("%.*e") and std::to_chars(scientific,
+// precision) on the same seeded inputs. Read the ratios off one run:
+//   qmr/<set> time <= snprintf/<set> time for every set,
+//   qmr/<set> time <= 2 x to_chars/<set> time for binary32/binary64 typical values.
+// binary128 has no formatter that the project may run; "snprintf_long_double"
+// formats the nearest long double and is a rough figure only.
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "render/decimal_digits.h"
+
+namespace {
+
+using qmr::RealKind;
+using qmr::RealValue;
+using u128 = unsigned __int128;
+
+enum class Set { Typical, FullRange, Subnormal, TinyExtreme, HugeExtreme };
+
+struct Shape {
+  int exponentBits;
+  int fractionBits;
+};
+
+Shape ShapeOf(RealKind kind) {
+  return kind == RealKind::Binary32 ? Shape{8, 23} : kind == RealKind::Binary64 ? Shape{11, 52} : Shape{15, 112};
+}
+
+std::vector<RealValue> MakeInputs(RealKind kind, Set set) {
+  std::mt19937_64 rng(0xBE7C4 + static_cast<unsigned>(kind) * 16 + static_cast<unsigned>(set));
+  const Shape s = ShapeOf(kind);
+  const std::uint32_t maxBiased = (1u << s.exponentBits) - 1;
+  const std::uint32_t bias = maxBiased / 2;
+  const u128 fractionMask = (static_cast<u128>(1) << s.fractionBits) - 1;
+  std::vector<RealValue> values;
+  for (int i = 0; i < 1024; ++i) {
+    const u128 fraction = ((static_cast<u128>(rng()) << 64) | rng()) & fractionMask;
+    std::uint32_t biased = 0;
+    u128 f = fraction;
+    switch (set) {
+      case Set::Typical:  // decimal exponents -30 .. 30: binary exponents -99 .. 99
+        biased = bias - 99 + static_cast<std::uint32_t>(rng() % 199);
+        break;
+      case Set::FullRange:
+        biased = 1 + static_cast<std::uint32_t>(rng() % (maxBiased - 1));
+        break;
+      case Set::Subnormal:
+        f = fraction >> (rng() % s.fractionBits);
+        if (f == 0) f = 1;
+        break;
+      case Set::TinyExtreme:  // near 2^-16494: the smallest subnormals
+        f = fraction >> (s.fractionBits - 1 - rng() % 8);
+        if (f == 0) f = 1;
+        break;
+      case Set::HugeExtreme:  // the top binade, up to the largest finite value
+        biased = maxBiased - 1;
+        break;
+    }
+    const u128 bits = (static_cast<u128>(rng() & 1) << (s.exponentBits + s.fractionBits)) |
+                      (static_cast<u128>(biased) << s.fractionBits) | f;
+    values.push_back(RealValue{kind, qmr::FromBits(bits)});
+  }
+  return values;
+}
+
+void RunQmr(benchmark::State& state, const std::vector<RealValue>& values, int digits) {
+  char workspace[128];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const qmr::DigitRequest request{values[i++ & 1023], false, digits, 0, qmr::RoundingMode::NearestEven};
+    const qmr::DigitResult r = qmr::GenerateDigits(request, workspace);
+    benchmark::DoNotOptimize(r);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+template <typename T>
+T As(const RealValue& v) {
+  T x;
+  std::memcpy(&x, &v.bits.lo, sizeof x);
+  return x;
+}
+
+template <typename T>
+void RunSnprintf(benchmark::State& state, const std::vector<RealValue>& values, int digits) {
+  std::vector<T> xs;
+  for (const RealValue& v : values) xs.push_back(As<T>(v));
+  char out[128];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const int n = std::snprintf(out, sizeof out, "%.*e", digits - 1, static_cast<double>(xs[i++ & 1023]));
+    benchmark::DoNotOptimize(n);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+template <typename T>
+void RunToChars(benchmark::State& state, const std::vector<RealValue>& values, int digits) {
+  std::vector<T> xs;
+  for (const RealValue& v : values) xs.push_back(As<T>(v));
+  char out[128];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const auto r = std::to_chars(out, out + sizeof out, xs[i++ & 1023], std::chars_format::scientific, digits - 1);
+    benchmark::DoNotOptimize(r);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void RunSnprintfLongDouble(benchmark::State& state, const std::vector<RealValue>& values, int digits) {
+  std::vector<long double> xs;
+  for (const RealValue& v : values) {
+    __float128 q;
+    std::memcpy(&q, &v.bits, sizeof q);
+    xs.push_back(static_cast<long double>(q));
+  }
+  char out[128];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const int n = std::snprintf(out, sizeof out, "%.*Le", digits - 1, xs[i++ & 1023]);
+    benchmark::DoNotOptimize(n);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+const char* SetName(Set s) {
+  switch (s) {
+    case Set::Typical: return "typical";
+    case Set::FullRange: return "full_range";
+    case Set::Subnormal: return "subnormal";
+    case Set::TinyExtreme: return "near_2^-16494";
+    case Set::HugeExtreme: return "near_largest";
+  }
+  return "?";
+}
+
+void Register(RealKind kind, Set set, int digits) {
+  // The inputs live as long as the run.
+  const auto* values = new std::vector<RealValue>(MakeInputs(kind, set));
+  const char* kindName = kind == RealKind::Binary32 ? "b32" : kind == RealKind::Binary64 ? "b64" : "b128";
+  const std::string suffix = std::string(kindName) + "/" + SetName(set) + "/" + std::to_string(digits);
+  benchmark::RegisterBenchmark(("qmr/" + suffix).c_str(),
+                               [values, digits](benchmark::State& st) { RunQmr(st, *values, digits); });
+  if (kind == RealKind::Binary32) {
+    benchmark::RegisterBenchmark(("snprintf/" + suffix).c_str(),
+                                 [values, digits](benchmark::State& st) { RunSnprintf<float>(st, *values, digits); });
+    benchmark::RegisterBenchmark(("to_chars/" + suffix).c_str(),
+                                 [values, digits](benchmark::State& st) { RunToChars<float>(st, *values, digits); });
+  } else if (kind == RealKind::Binary64) {
+    benchmark::RegisterBenchmark(("snprintf/" + suffix).c_str(),
+                                 [values, digits](benchmark::State& st) { RunSnprintf<double>(st, *values, digits); });
+    benchmark::RegisterBenchmark(("to_chars/" + suffix).c_str(),
+                                 [values, digits](benchmark::State& st) { RunToChars<double>(st, *values, digits); });
+  } else {
+    benchmark::RegisterBenchmark(("snprintf_long_double_rough/" + suffix).c_str(),
+                                 [values, digits](benchmark::State& st) { RunSnprintfLongDouble(st, *values, digits); });
+  }
+}
+
+const bool kRegistered = [] {
+  for (Set set : {Set::Typical, Set::FullRange, Set::Subnormal}) {
+    Register(RealKind::Binary32, set, 8);
+    Register(RealKind::Binary64, set, 16);
+    Register(RealKind::Binary64, set, 17);
+    Register(RealKind::Binary128, set, 34);
+  }
+  Register(RealKind::Binary128, Set::TinyExtreme, 34);
+  Register(RealKind::Binary128, Set::HugeExtreme, 34);
+  return true;
+}();
+
+}  // namespace
