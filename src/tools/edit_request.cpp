@@ -1,9 +1,67 @@
 #include "tools/edit_request.h"
 
-namespace qmr::tools {
+#include <cstdint>
+#include <optional>
+#include <vector>
 
-std::string AnswerEditRequest(std::span<const std::string_view>) {
-  return "error: E requests are not available yet";
+#include "render/edit_real.h"
+#include "tools/request_fields.h"
+
+namespace qmr::tools {
+namespace {
+
+// A field wider than this is refused, so that a mistyped width never makes
+// the editor allocate gigabytes for its workspace.
+constexpr std::int64_t kMaxWidth = 100'000;
+
+std::string RangeError(const char* name, std::int64_t min, std::int64_t max, std::string_view word) {
+  return std::string("error: ") + name + " must be an integer from " + std::to_string(min) + " to " +
+         std::to_string(max) + ", got " + Quoted(word);
+}
+
+}  // namespace
+
+std::string AnswerEditRequest(std::span<const std::string_view> fields) {
+  if (fields.size() != 9) {
+    return "error: E wants 9 fields (kind hex w k d gWidth e flags options), got " +
+           std::to_string(fields.size());
+  }
+  const std::optional<RealKind> kind = ParseRealKind(fields[0]);
+  if (!kind) return "error: kind must be 4, 8 or 16, got " + Quoted(fields[0]);
+  const std::optional<RealValue> value = ParseBitPattern(*kind, fields[1]);
+  if (!value) {
+    return "error: bit pattern must be exactly " + std::to_string(FormatOf(*kind).storageBits / 4) +
+           " hex digits for kind " + std::string(fields[0]) + ", got " + Quoted(fields[1]);
+  }
+  constexpr std::int64_t kInt32Min = INT32_MIN;
+  constexpr std::int64_t kInt32Max = INT32_MAX;
+  const std::optional<std::int64_t> w = ParseDecimal(fields[2], kInt32Min, kMaxWidth);
+  if (!w) return RangeError("w", kInt32Min, kMaxWidth, fields[2]);
+  const std::optional<std::int64_t> k = ParseDecimal(fields[3], INT8_MIN, INT8_MAX);
+  if (!k) return RangeError("k", INT8_MIN, INT8_MAX, fields[3]);
+  const std::optional<std::int64_t> d = ParseDecimal(fields[4], INT16_MIN, INT16_MAX);
+  if (!d) return RangeError("d", INT16_MIN, INT16_MAX, fields[4]);
+  const std::optional<std::int64_t> gWidth = ParseDecimal(fields[5], kInt32Min, kInt32Max);
+  if (!gWidth) return RangeError("gWidth", kInt32Min, kInt32Max, fields[5]);
+  const std::optional<std::int64_t> e = ParseDecimal(fields[6], INT16_MIN, INT16_MAX);
+  if (!e) return RangeError("e", INT16_MIN, INT16_MAX, fields[6]);
+  const std::optional<std::uint32_t> flags = ParseHexWord(fields[7]);
+  if (!flags) return "error: flags must be 0x and 1 to 8 hex digits, got " + Quoted(fields[7]);
+  const std::optional<std::uint32_t> options = ParseHexWord(fields[8]);
+  if (!options) return "error: options must be 0x and 1 to 8 hex digits, got " + Quoted(fields[8]);
+
+  // A width of 0 or less has no characters to show.
+  std::vector<char> field(static_cast<std::size_t>(*w > 0 ? *w : 0), ' ');
+  const EditStatus status = EditReal(*value, static_cast<std::int32_t>(*w), static_cast<std::int8_t>(*k),
+                                     static_cast<std::int16_t>(*d), static_cast<std::int32_t>(*gWidth),
+                                     static_cast<std::int16_t>(*e), *flags, *options, field.data());
+  // A refused request or a refused workspace leaves the field as it was:
+  // blanks, still exactly w characters between the quotes.
+  std::string answer = std::to_string(static_cast<int>(status));
+  answer += " \"";
+  answer.append(field.data(), field.size());
+  answer += '"';
+  return answer;
 }
 
 }  // namespace qmr::tools
