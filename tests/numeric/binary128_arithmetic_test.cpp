@@ -183,6 +183,13 @@ TEST(Binary128OracleSweep, SubtractInEveryDirectedRounding) {
   }
 }
 
+// The report subtracts with flush-to-zero on; subnormal results must not notice.
+TEST(Binary128OracleSweep, SubtractWithFlushToZeroOn) {
+  test::FlushAndDenormalsAreZero modes;
+  SweepAgainstOracle("subtract", 0x5eed0020, test::RandomSubtractOperands, SubtractBinary128,
+                     test::OracleSubtract);
+}
+
 std::pair<Binary128, Binary128> OneOperand(test::Rng& rng) { return {test::RandomOperand(rng), Binary128{}}; }
 
 TEST(Binary128OracleSweep, MultiplyByTen) {
