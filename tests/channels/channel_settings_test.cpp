@@ -90,12 +90,13 @@ TEST(TerminatorForTest, RulesFromTheEnvironment) {
 }
 
 // Malformed rules: one warning line (the whole of standard error, although
-// the rules are asked for again), no traceback, and no rules.
+// the rules are asked for again; the text-mode stream shows its CR LF as
+// CR CR LF), no traceback, and no rules.
 TEST(TerminatorForTest, MalformedValueWarnsOnceAndGivesNoRules) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const char* const kWarning =
       "^trovik: warning \\(180\\): TRV_FMT_TERMINATOR environment variable has erroneous syntax, "
-      "it is ignored\r\n$";
+      "it is ignored\r\r\n$";
   for (const char* value : {"LF;", "lf", "1,", "LF;CR:2-1"}) {
     SCOPED_TRACE(value);
     EXPECT_EXIT(ExpectTerminatorsInChild(value, std::nullopt, std::nullopt), ::testing::ExitedWithCode(0),
