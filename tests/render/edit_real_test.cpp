@@ -16,7 +16,6 @@ RealValue D(double v) { return RealValue::FromDouble(v); }
 RealValue F(float v) { return RealValue::FromFloat(v); }
 RealValue Q(std::uint64_t hi, std::uint64_t lo) { return RealValue::FromBinary128(MakeBinary128(hi, lo)); }
 
-constexpr EditFlags kNearest = RoundingValid;
 constexpr EditFlags kList = ExponentDigitsGiven | RoundingValid;
 constexpr EditFlags kE = ExponentForm | RoundingValid;
 constexpr EditFlags kD = ExponentForm | LetterD | RoundingValid;
