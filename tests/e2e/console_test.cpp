@@ -1,0 +1,181 @@
+// The console lines and the key wait as a user meets them: qmr on a
+// pseudo-terminal that is its controlling terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "e2e/harness.h"
+
+namespace qmr::test {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr const char* kResultFile = "Dorurerur-QMR.rez";
+constexpr const char* kPrompt = " Apasa orice tasta";
+const std::string kConsoleRecords = "\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\n Apasa orice tasta\r\n";
+const std::string kConsoleOnTerminal = "\r\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\r\n Apasa orice tasta\r\r\n";
+
+RunOptions OnTerminal(const std::string& typedBeforeStart) {
+  RunOptions options;
+  options.argv = {QMR_BINARY};
+  options.onTerminal = true;
+  options.typedBeforeStart = typedBeforeStart;
+  options.timeout = seconds(20);
+  return options;
+}
+
+// qmr under a shell on the same terminal, followed by `after`.
+RunOptions InShell(const std::string& before, const std::string& after, const std::string& typedBeforeStart) {
+  RunOptions options = OnTerminal(typedBeforeStart);
+  options.argv = {"/bin/sh", "-c", before + std::string(QMR_BINARY) + "; " + after};
+  return options;
+}
+
+std::string After(const std::string& text, const std::string& marker) {
+  const std::size_t at = text.rfind(marker);
+  return at == std::string::npos ? std::string() : text.substr(at + marker.size());
+}
+
+// True when the words of `stty -a` list `flag` switched on ("icanon", not "-icanon").
+bool FlagOn(const std::string& sttyOutput, const std::string& flag) {
+  std::string words = sttyOutput;
+  for (char& c : words) {
+    if (c == ';' || c == '\r' || c == '\n') c = ' ';
+  }
+  std::istringstream in(words);
+  bool on = false;
+  for (std::string word; in >> word;) {
+    if (word == "-" + flag) return false;
+    if (word == flag) on = true;
+  }
+  return on;
+}
+
+TEST(Console, KeyTypedBeforeTheStartEndsTheWaitAtOnce) {
+  TempDir dir;
+  // Output processing off on the terminal, so the test sees the bytes the
+  // program wrote: CR CR LF for each record.
+  const RunResult run = RunProgram(dir.path(), InShell("stty -onlcr; exec ", "", "k"));
+  ASSERT_FALSE(run.timedOut);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.terminal, "k" + kConsoleOnTerminal);  // the key's echo, then the lines
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+TEST(Console, RedirectedStandardOutputGetsThePlainRecords) {
+  TempDir dir;
+  RunOptions options = OnTerminal("k");
+  options.stdoutOnTerminal = false;
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.out, kConsoleRecords);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.terminal.find(kPrompt), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+// The wait does not end by itself; a key typed a second later ends it, and
+// that key stays unread for the next program on the terminal.
+TEST(Console, WaitGoesOnUntilAKeyAndLeavesTheKeyUnread) {
+  TempDir dir;
+  bool promptShown = false;
+  bool endedWithoutKey = true;
+  RunOptions options = InShell("", "echo END-OF-QMR; dd bs=1 count=1 2>/dev/null | od -An -c", "");
+  options.interact = [&](Terminal& terminal) {
+    promptShown = terminal.WaitForOutput(kPrompt, seconds(10));
+    std::this_thread::sleep_for(milliseconds(1000));
+    terminal.Drain();
+    endedWithoutKey = terminal.output().find("END-OF-QMR") != std::string::npos;
+    terminal.Type("z");
+  };
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_TRUE(promptShown) << run.terminal;
+  EXPECT_FALSE(endedWithoutKey) << run.terminal;
+  ASSERT_FALSE(run.timedOut) << run.terminal;
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.err, "");
+  // The key was not echoed while waiting; the next reader got it.
+  const std::string afterWait = After(run.terminal, "END-OF-QMR");
+  EXPECT_NE(afterWait.find('z'), std::string::npos) << run.terminal;
+  const std::string duringWait = After(run.terminal, kPrompt);
+  EXPECT_EQ(duringWait.substr(0, duringWait.find("END-OF-QMR")).find('z'), std::string::npos) << run.terminal;
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+TEST(Console, ArrowKeyEndsTheWait) {
+  TempDir dir;
+  bool promptShown = false;
+  RunOptions options = InShell("", "echo END-OF-QMR", "");
+  options.interact = [&](Terminal& terminal) {
+    promptShown = terminal.WaitForOutput(kPrompt, seconds(10));
+    terminal.Type("\x1b[A");
+  };
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_TRUE(promptShown) << run.terminal;
+  ASSERT_FALSE(run.timedOut) << run.terminal;
+  EXPECT_NE(run.terminal.find("END-OF-QMR"), std::string::npos);
+  EXPECT_EQ(run.exitStatus, 0);
+}
+
+TEST(Console, PrintFileTakesTheLinesAndTheTerminalShowsNone) {
+  TempDir dir;
+  RunOptions options = OnTerminal("k");
+  options.set = {{"TRV_PRINT", "console.txt"}};
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadFileBytes(dir / "console.txt"), kConsoleRecords);
+  EXPECT_EQ(run.terminal, "k");
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+TEST(Console, NoStandardOutputDropsTheLinesAndKeepsThemOutOfTheReport) {
+  TempDir dir;
+  RunOptions options = OnTerminal("k");
+  options.closeStdout = true;
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+TEST(Console, TerminalModeIsRestoredAfterANormalEnd) {
+  TempDir dir;
+  const RunResult run = RunProgram(dir.path(), InShell("", "stty -a", "k"));
+  ASSERT_FALSE(run.timedOut);
+  const std::string stty = After(run.terminal, kPrompt);
+  ASSERT_NE(stty.find("icanon"), std::string::npos) << run.terminal;
+  EXPECT_TRUE(FlagOn(stty, "icanon")) << stty;
+  EXPECT_TRUE(FlagOn(stty, "echo")) << stty;
+  EXPECT_TRUE(FlagOn(stty, "isig")) << stty;
+}
+
+TEST(Console, CtrlCDuringTheWaitEndsTheRunAndRestoresTheTerminal) {
+  TempDir dir;
+  bool promptShown = false;
+  // The shell keeps running after the interrupt to look at the terminal.
+  RunOptions options = InShell("trap : INT; ", "stty -a", "");
+  options.interact = [&](Terminal& terminal) {
+    promptShown = terminal.WaitForOutput(kPrompt, seconds(10));
+    terminal.Type("\x03");
+  };
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_TRUE(promptShown) << run.terminal;
+  ASSERT_FALSE(run.timedOut) << run.terminal;
+  const std::string stty = After(run.terminal, kPrompt);
+  EXPECT_TRUE(FlagOn(stty, "icanon")) << stty;
+  EXPECT_TRUE(FlagOn(stty, "echo")) << stty;
+}
+
+}  // namespace
+}  // namespace qmr::test
