@@ -42,6 +42,8 @@ enum class EditStatus : std::uint8_t {
 
 // Writes exactly w characters at `out` (nothing outside them), except that a
 // bad request or a failed workspace allocation leaves the field untouched.
+// A w of 0 or less writes nothing and gives EditOverflow (EditBadRequest
+// still comes first); more than one shape bit is a bad request.
 // gWidth: limit on the digits before the point in fixed forms, 0 = none.
 EditStatus EditReal(const RealValue& value, std::int32_t w, std::int8_t k, std::int16_t d,
                     std::int32_t gWidth, std::int16_t e, EditFlags flags, EditOptions options,
