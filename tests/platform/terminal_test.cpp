@@ -1,0 +1,123 @@
+// The console input on the controlling terminal, each case in a child
+// process of its own (the terminal state is per process and set once): the
+// mode switch, the pending count, and the restore from any thread.
+#include "platform/terminal.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace qmr::platform {
+namespace {
+
+// What a child found, written by the child as text and compared by the test.
+struct ChildReport {
+  bool exited = false;
+  std::string text;
+};
+
+void Say(const std::string& text) {
+  const std::string line = text + "\n";
+  (void)::write(STDERR_FILENO, line.data(), line.size());
+}
+
+std::string ModeOf(int fd) {
+  termios mode{};
+  if (::tcgetattr(fd, &mode) != 0) return "no mode";
+  std::string text;
+  text += (mode.c_lflag & ICANON) ? "icanon " : "-icanon ";
+  text += (mode.c_lflag & ECHO) ? "echo " : "-echo ";
+  text += (mode.c_lflag & ISIG) ? "isig" : "-isig";
+  return text;
+}
+
+// Runs `body` in a child whose controlling terminal is a fresh pty (or none),
+// feeding `typed` to the terminal first; the child reports on its stderr.
+ChildReport InChild(bool withTerminal, const std::string& typed, const std::function<void()>& body) {
+  int report[2];
+  EXPECT_EQ(::pipe(report), 0);
+  int master = -1;
+  const pid_t pid = withTerminal ? ::forkpty(&master, nullptr, nullptr, nullptr) : ::fork();
+  if (pid == 0) {
+    ::dup2(report[1], STDERR_FILENO);
+    if (!withTerminal) ::setsid();
+    body();
+    _exit(0);
+  }
+  ::close(report[1]);
+  if (master >= 0 && !typed.empty()) (void)::write(master, typed.data(), typed.size());
+  ChildReport result;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) result.text.append(buffer, n);
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (master >= 0) ::close(master);
+  result.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return result;
+}
+
+// Waits, a bounded time, for both typed bytes to reach the terminal.
+void AwaitTwoPendingBytes() {
+  for (int i = 0; i < 400 && PendingConsoleInputBytes() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST(Terminal, WithoutAControllingTerminalThereIsNoInputAndRestoreIsHarmless) {
+  const ChildReport child = InChild(false, "", [] {
+    RestoreTerminalMode();
+    Say(PrepareConsoleInput() ? "open" : "none");
+    Say(PrepareConsoleInput() ? "open" : "none");
+    Say(std::to_string(PendingConsoleInputBytes()));
+    RestoreTerminalMode();
+    RestoreTerminalMode();
+  });
+  EXPECT_TRUE(child.exited);
+  EXPECT_EQ(child.text, "none\nnone\n0\n");
+}
+
+TEST(Terminal, FirstPrepareSwitchesToSingleKeysAndRestoreKeepsWhatWasTyped) {
+  const ChildReport child = InChild(true, "ab", [] {
+    Say(ModeOf(STDIN_FILENO));
+    Say(PrepareConsoleInput() ? "open" : "none");
+    Say(ModeOf(STDIN_FILENO));
+    AwaitTwoPendingBytes();
+    Say(std::to_string(PendingConsoleInputBytes()));
+    Say(std::to_string(PendingConsoleInputBytes()));  // counting takes nothing away
+    // From another thread, twice.
+    std::thread([] { RestoreTerminalMode(); }).join();
+    RestoreTerminalMode();
+    Say(ModeOf(STDIN_FILENO));
+    // The typed bytes are still there, now as a finished line.
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    char bytes[8] = {};
+    const ssize_t n = ::poll(&ready, 1, 2000) == 1 ? ::read(STDIN_FILENO, bytes, sizeof bytes) : -1;
+    Say(n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : "nothing");
+  });
+  EXPECT_TRUE(child.exited);
+  EXPECT_EQ(child.text,
+            "icanon echo isig\nopen\n-icanon -echo isig\n2\n2\nicanon echo isig\nab\n");
+}
+
+TEST(Terminal, RestoreBeforeTheFirstPollLeavesTheModeAlone) {
+  const ChildReport child = InChild(true, "", [] {
+    RestoreTerminalMode();  // the run is ending before the wait began
+    Say(PrepareConsoleInput() ? "open" : "none");
+    Say(ModeOf(STDIN_FILENO));
+  });
+  EXPECT_TRUE(child.exited);
+  EXPECT_EQ(child.text, "open\nicanon echo isig\n");
+}
+
+}  // namespace
+}  // namespace qmr::platform
