@@ -3,12 +3,12 @@
 // of this very thread.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "channels/message_text.h"
 #include "channels/traceback.h"
+#include "common/traceback_layout.h"
 
 namespace qmr {
 namespace {
@@ -131,14 +131,13 @@ TEST(Traceback, WalkOfThisThread) {
   AppendCurrentTraceback(text, false);
   const std::string trace(text.View());
   ASSERT_EQ(trace.substr(0, 80), kHeader);
-  const std::regex line("[^\n]{17}  [0-9A-F]{8,}  [^\n]{17}  [^\n]{10}  [^\n]*");
   std::size_t lines = 0;
   bool sawTestProgram = false;
   bool sawLibc = false;
   for (std::size_t start = 80, end; (end = trace.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string one = trace.substr(start, end - start);
     if (one.empty() || one == "Stack trace terminated abnormally.") continue;
-    EXPECT_TRUE(std::regex_match(one, line)) << one;
+    EXPECT_TRUE(test::IsTracebackFrameLine(one)) << one;
     sawTestProgram |= one.rfind("channels_traceba", 0) == 0;
     sawLibc |= one.rfind("libc.so", 0) == 0;
     ++lines;

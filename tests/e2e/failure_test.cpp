@@ -7,10 +7,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 
+#include "common/traceback_layout.h"
 #include "e2e/harness.h"
 
 namespace qmr::test {
@@ -46,7 +46,6 @@ std::string ResultPath(const TempDir& dir) { return (fs::canonical(dir.path()) /
 // own code with its routine's name.
 void ExpectTraceback(const std::string& text) {
   ASSERT_EQ(text.substr(0, std::string(kHeader).size()), kHeader) << text;
-  const std::regex frameLine("[^\r\n]{17}  [0-9A-F]{8,}  [^\r\n]{17}  [^\r\n]{10}  [^\r\n]*");
   std::size_t frames = 0;
   bool ownRoutine = false;
   for (std::size_t start = std::string(kHeader).size(), end; start < text.size(); start = end + 2) {
@@ -54,7 +53,7 @@ void ExpectTraceback(const std::string& text) {
     ASSERT_NE(end, std::string::npos) << "unterminated line in\n" << text;
     const std::string line = text.substr(start, end - start);
     if (line.empty() || line == "Stack trace terminated abnormally.") continue;
-    EXPECT_TRUE(std::regex_match(line, frameLine)) << line;
+    EXPECT_TRUE(IsTracebackFrameLine(line)) << line;
     ownRoutine |= line.rfind("qmr                ", 0) == 0 && line.find("  qmr::") != std::string::npos;
     ++frames;
   }
