@@ -24,10 +24,10 @@ const char* PrintFileName() {
   return name != nullptr && name[0] != '\0' ? name : nullptr;
 }
 
-IoResult ConnectPrintFile(const char* name) {
+IoResult ConnectPrintFile(const char* name, std::string* failedFileName) {
   constexpr const char kStatus[] = "UNKNOWN";
-  std::string failedName;
-  if (IoResult opened = openUnit(kConsoleUnit, name, std::strlen(name), kStatus, sizeof kStatus - 1, &failedName)) {
+  if (IoResult opened =
+          openUnit(kConsoleUnit, name, std::strlen(name), kStatus, sizeof kStatus - 1, failedFileName)) {
     return opened;
   }
   OutputUnit* unit = FindUnit(kConsoleUnit);
@@ -100,9 +100,9 @@ TextModeOutcome WriteTextMode(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-IoResult connectConsoleUnit() {
+IoResult connectConsoleUnit(std::string* failedFileName) {
   if (const char* name = PrintFileName()) {
-    return ConnectPrintFile(name);
+    return ConnectPrintFile(name, failedFileName);
   }
   auto unit = std::make_unique<OutputUnit>();
   unit->unitNumber = kConsoleUnit;

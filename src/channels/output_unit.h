@@ -67,8 +67,10 @@ OutputUnit* FindUnit(std::int32_t unitNumber);
 IoResult openUnit(std::int32_t unitNumber, const char* name, std::size_t nameLength, const char* status,
                   std::size_t statusLength, std::string* failedFileName);
 
-// Connects the console unit -1 on its first use (console_unit.cpp).
-IoResult connectConsoleUnit();
+// Connects the console unit -1 on its first use (console_unit.cpp). When the
+// console goes to a TRV_PRINT file that cannot be opened, `failedFileName`
+// (if given) receives that file's name for the message.
+IoResult connectConsoleUnit(std::string* failedFileName = nullptr);
 
 // Starts a new record: the record area blank-filled, the position at its start.
 void beginRecord(OutputUnit& unit);

@@ -14,7 +14,7 @@ OutputUnit* UnitForStatement(std::int32_t unitNumber) {
   std::string failedName = unitNumber == kConsoleUnit ? "CONOUT$" : "";
   IoResult result;
   if (unitNumber == kConsoleUnit) {
-    result = connectConsoleUnit();
+    result = connectConsoleUnit(&failedName);
   } else {
     const std::string name = "fort." + std::to_string(unitNumber);
     result = openUnit(unitNumber, name.data(), name.size(), "UNKNOWN", 7, &failedName);

@@ -300,7 +300,9 @@ TEST_F(ConsoleConnectionTest, PrintFileReceivesPlainRecordsAndIsCutAfterTheFirst
 TEST_F(ConsoleConnectionTest, PrintFileThatCannotBeOpenedFailsTheConnection) {
   ::setenv("TRV_PRINT", PathOf("missing/print.txt").c_str(), 1);
   LoadChannelSettings();
-  EXPECT_EQ(connectConsoleUnit().number, kErrorFileNotFound);
+  std::string failedName;
+  EXPECT_EQ(connectConsoleUnit(&failedName).number, kErrorFileNotFound);
+  EXPECT_EQ(failedName, PathOf("missing/print.txt").string());
   EXPECT_EQ(FindUnit(kConsoleUnit), nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -135,6 +136,21 @@ TEST(Console, PrintFileTakesTheLinesAndTheTerminalShowsNone) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadFileBytes(dir / "console.txt"), kConsoleRecords);
   EXPECT_EQ(run.terminal, "k");
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+TEST(Console, PrintFileThatCannotBeOpenedIsReportedWithItsName) {
+  TempDir dir;
+  RunOptions options = OnTerminal("k");
+  options.set = {{"TRV_PRINT", "missing/console.txt"}};
+  options.stdoutOnTerminal = false;
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitStatus, 29);
+  const std::string path = (std::filesystem::canonical(dir.path()) / "missing/console.txt").string();
+  EXPECT_NE(run.err.find("trovik: severe (29): file not found, unit -1, file " + path), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
