@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,13 +103,13 @@ Decimal IndependentDigits(const RealValue& value, bool fixed, std::int32_t count
 struct Request {
   RealValue value;
   std::int32_t w = 0, k = 0, d = 0, gWidth = 0, e = 0;
-  bool scientific = false, fixed = false;
+  bool scientific = false, fixed = false, general = false;
   bool plus = false, letterD = false, exponentGiven = false, negativeZeroSign = false, comma = false;
   int mode = 0;  // index into kModes
 
   EditFlags Flags() const {
     EditFlags f = RoundingValid | (kSelectors[mode] << RoundingSelectorShift);
-    f |= fixed ? FixedForm : scientific ? Scientific : ExponentForm;
+    f |= general ? 0u : fixed ? FixedForm : scientific ? Scientific : ExponentForm;
     if (plus) f |= PlusSign;
     if (letterD) f |= LetterD;
     if (exponentGiven) f |= ExponentDigitsGiven;
@@ -125,7 +126,7 @@ std::string Describe(const Request& r) {
                 "kind %d bits hi=0x%016llx lo=0x%016llx shape %s w=%d k=%d d=%d gWidth=%d e=%d flags=0x%08x "
                 "options=0x%x",
                 static_cast<int>(r.value.kind), static_cast<unsigned long long>(r.value.bits.hi),
-                static_cast<unsigned long long>(r.value.bits.lo), r.fixed ? "F" : r.scientific ? "ES" : "E", r.w,
+                static_cast<unsigned long long>(r.value.bits.lo), r.general ? "G" : r.fixed ? "F" : r.scientific ? "ES" : "E", r.w,
                 r.k, r.d, r.gWidth, r.e, r.Flags(), r.Options());
   return text;
 }
@@ -203,8 +204,39 @@ RealValue ScaledByCompiler(const RealValue& v, std::int32_t k) {
 
 bool IsInfinite(const RealValue& v) { return Decode(v).cls == RealClass::Infinity; }
 
-// Expected F field (the whole w characters); nullopt when the case needs
-// more than the 37 computed digits, which the sweep leaves to the tables.
+// Expected fixed-form text of `value` (already scaled) with `fraction`
+// digits, laid out in `width` characters; nullopt when the case needs more
+// than the 37 computed digits, which the sweep leaves to the tables.
+std::optional<std::string> ExpectedFixedText(const Request& r, const RealValue& value, std::int32_t width,
+                                             std::int32_t fraction) {
+  const Decimal digits = IndependentDigits(value, true, fraction, kModes[r.mode]);
+  const auto x = static_cast<std::int32_t>(digits.exponent);
+  if (!digits.digits.empty() && x + fraction > 37) return std::nullopt;
+  const std::string point = r.comma ? "," : ".";
+  Text t;
+  std::string integer, fractionText;
+  if (digits.digits.empty()) {
+    fractionText.assign(static_cast<std::size_t>(fraction), '0');
+    t.sign = digits.negative && r.negativeZeroSign ? "-" : r.plus ? "+" : "";
+  } else {
+    std::string all = digits.digits;
+    if (x > 0) {
+      all.resize(static_cast<std::size_t>(x + fraction), '0');
+      integer = all.substr(0, static_cast<std::size_t>(x));
+      fractionText = all.substr(static_cast<std::size_t>(x));
+    } else {
+      fractionText = std::string(static_cast<std::size_t>(-x), '0') + all;
+      fractionText.resize(static_cast<std::size_t>(fraction), '0');
+    }
+    t.sign = digits.negative ? "-" : r.plus ? "+" : "";
+    if (r.gWidth > 0 && x > r.gWidth) t.fits = false;
+  }
+  t.body = integer + point + fractionText;
+  t.zeroFirst = integer.empty();
+  return Lay(t, width);
+}
+
+// Expected F field (the whole w characters).
 std::optional<std::string> ExpectedFixed(const Request& r) {
   const RealValue scaled = r.k == 0 ? r.value : ScaledByCompiler(r.value, r.k);
   if (IsInfinite(scaled)) {
@@ -220,31 +252,61 @@ std::optional<std::string> ExpectedFixed(const Request& r) {
     }
     return std::string(static_cast<std::size_t>(r.w) - text.size(), ' ') + text;
   }
-  const Decimal digits = IndependentDigits(scaled, true, r.d, kModes[r.mode]);
-  const auto x = static_cast<std::int32_t>(digits.exponent);
-  if (!digits.digits.empty() && x + r.d > 37) return std::nullopt;
-  const std::string point = r.comma ? "," : ".";
-  Text t;
-  std::string integer, fraction;
-  if (digits.digits.empty()) {
-    fraction.assign(static_cast<std::size_t>(r.d), '0');
-    t.sign = digits.negative && r.negativeZeroSign ? "-" : r.plus ? "+" : "";
-  } else {
-    std::string all = digits.digits;
-    if (x > 0) {
-      all.resize(static_cast<std::size_t>(x + r.d), '0');
-      integer = all.substr(0, static_cast<std::size_t>(x));
-      fraction = all.substr(static_cast<std::size_t>(x));
-    } else {
-      fraction = std::string(static_cast<std::size_t>(-x), '0') + all;
-      fraction.resize(static_cast<std::size_t>(r.d), '0');
-    }
-    t.sign = digits.negative ? "-" : r.plus ? "+" : "";
-    if (r.gWidth > 0 && x > r.gWidth) t.fits = false;
+  return ExpectedFixedText(r, scaled, r.w, r.d);
+}
+
+// a < b for decimals 0.digits x 10^exponent with nonzero leading digits.
+bool DecimalLess(const Decimal& a, const Decimal& b) {
+  if (a.exponent != b.exponent) return a.exponent < b.exponent;
+  const std::size_t n = std::max(a.digits.size(), b.digits.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const char da = i < a.digits.size() ? a.digits[i] : '0';
+    const char db = i < b.digits.size() ? b.digits[i] : '0';
+    if (da != db) return da < db;
   }
-  t.body = integer + point + fraction;
-  t.zeroFirst = integer.empty();
-  return Lay(t, r.w);
+  return false;
+}
+
+// Expected G field, by the magnitude rule: with the probe p (the value to a
+// fixed number of fraction digits, at most w significant), the fixed form is
+// used when 0.1 - 0.5 x 10^(-d-1) <= p < 10^d - 0.5, with as many fraction
+// digits as leave d significant digits once p is rounded half up to d digits.
+std::optional<std::string> ExpectedGeneral(const Request& r) {
+  const std::int32_t base = r.value.kind == RealKind::Binary32 ? 9 : r.value.kind == RealKind::Binary64 ? 17 : 35;
+  DigitRequest probeRequest;
+  probeRequest.value = r.value;
+  probeRequest.fixed = true;
+  probeRequest.maxSignificant = r.w;
+  probeRequest.fractionDigits = r.d > base ? r.d + 2 : base;
+  probeRequest.rounding = kModes[r.mode];
+  const test::OracleAnswer probe = test::OracleDigits(probeRequest);
+  const std::int32_t trailing = r.exponentGiven ? r.e + 2 : 4;
+  bool fixed = false;
+  std::int32_t fraction = 0;
+  if (probe.status == DigitStatus::DigitsReady) {
+    const Decimal p{false, probe.digits, probe.exponent};
+    const std::string bound = std::string(static_cast<std::size_t>(r.d), '9') + "5";
+    const Decimal lower{false, bound, -1};
+    const Decimal upper{false, bound, r.d};
+    fixed = !DecimalLess(p, lower) && DecimalLess(p, upper);
+    if (fixed && r.d > 0) {
+      std::int32_t magnitude = p.exponent;  // of p rounded half up to d digits
+      const Decimal roundingUp{false, bound, p.exponent};
+      if (!DecimalLess(p, roundingUp)) ++magnitude;
+      fraction = r.d - magnitude;
+    }
+  }
+  if (!fixed) {
+    std::int32_t g = 0;
+    Request exponentRequest = r;
+    exponentRequest.scientific = false;
+    return Lay(ExpectedExponent(exponentRequest, &g), r.w);
+  }
+  if (r.w - trailing < 1) return std::string(static_cast<std::size_t>(r.w), '*');
+  const auto text = ExpectedFixedText(r, r.value, r.w - trailing, fraction);
+  if (!text) return std::nullopt;
+  if ((*text)[0] == '*') return std::string(static_cast<std::size_t>(r.w), '*');
+  return *text + std::string(static_cast<std::size_t>(trailing), ' ');
 }
 
 // Random finite values: every bit pattern for the exponent forms; a band of
@@ -289,6 +351,25 @@ std::int32_t PickWidth(std::mt19937_64& rng, std::int32_t length) {
   }
 }
 
+// Runs one request between guard bytes and compares it with the expected field.
+void CheckField(std::uint64_t n, const Request& r, const std::string& expected) {
+  std::vector<char> buffer(static_cast<std::size_t>(r.w) + 8, '#');
+  const EditStatus status =
+      EditReal(r.value, r.w, static_cast<std::int8_t>(r.k), static_cast<std::int16_t>(r.d), r.gWidth,
+               static_cast<std::int16_t>(r.e), r.Flags(), r.Options(), buffer.data() + 4);
+  const std::string field(buffer.data() + 4, static_cast<std::size_t>(r.w));
+  const bool guardsIntact = std::string(buffer.data(), 4) == "####" &&
+                            std::string(buffer.data() + 4 + r.w, 4) == "####";
+  const bool starred = !expected.empty() && expected.find_first_not_of('*') == std::string::npos;
+  const bool infinite = expected.find("Inf") != std::string::npos;
+  const EditStatus expectedStatus =
+      infinite ? EditStatus::EditInfinity : starred ? EditStatus::EditOverflow : EditStatus::EditDone;
+  ASSERT_TRUE(field == expected && status == expectedStatus && guardsIntact)
+      << "case " << n << ": " << Describe(r) << "\n  got      \"" << field << "\" status "
+      << static_cast<int>(status) << "\n  expected \"" << expected << "\" status "
+      << static_cast<int>(expectedStatus) << (guardsIntact ? "" : "\n  guard bytes changed");
+}
+
 void Sweep(RealKind kind, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
   const std::uint64_t count = test::SweepCount(100'000);
@@ -331,21 +412,45 @@ void Sweep(RealKind kind, std::uint64_t seed) {
       r.w = probe.fits ? PickWidth(rng, length) : Pick(rng, 1, 60);
       expected = Lay(ExpectedExponent(r, &g), r.w);
     }
-    std::vector<char> buffer(static_cast<std::size_t>(r.w) + 8, '#');
-    const EditStatus status =
-        EditReal(r.value, r.w, static_cast<std::int8_t>(r.k), static_cast<std::int16_t>(r.d), r.gWidth,
-                 static_cast<std::int16_t>(r.e), r.Flags(), r.Options(), buffer.data() + 4);
-    const std::string field(buffer.data() + 4, static_cast<std::size_t>(r.w));
-    const bool guardsIntact = std::string(buffer.data(), 4) == "####" &&
-                              std::string(buffer.data() + 4 + r.w, 4) == "####";
-    const bool starred = !expected.empty() && expected.find_first_not_of('*') == std::string::npos;
-    const bool infinite = expected.find("Inf") != std::string::npos;
-    const EditStatus expectedStatus =
-        infinite ? EditStatus::EditInfinity : starred ? EditStatus::EditOverflow : EditStatus::EditDone;
-    ASSERT_TRUE(field == expected && status == expectedStatus && guardsIntact)
-        << "case " << n << ": " << Describe(r) << "\n  got      \"" << field << "\" status "
-        << static_cast<int>(status) << "\n  expected \"" << expected << "\" status "
-        << static_cast<int>(expectedStatus) << (guardsIntact ? "" : "\n  guard bytes changed");
+    ASSERT_NO_FATAL_FAILURE(CheckField(n, r, expected));
+    ++checked;
+  }
+  EXPECT_GT(checked, count * 9 / 10);
+}
+
+// G over values around the fixed range and over every magnitude.
+void SweepGeneral(RealKind kind, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  const std::uint64_t count = test::SweepCount(50'000);
+  const std::int32_t maxD = kind == RealKind::Binary32 ? 9 : kind == RealKind::Binary64 ? 17 : 34;
+  std::uint64_t checked = 0;
+  for (std::uint64_t n = 0; n < count; ++n) {
+    Request r;
+    r.general = true;
+    if (rng() % 2 == 0) {
+      r.value = RandomValue(rng, kind, false);
+    } else {
+      const RealFormat f = FormatOf(kind);
+      const int biased = f.exponentBias + static_cast<int>(rng() % 43) - 12;  // about 2^-12 .. 2^30
+      const uint128 fraction =
+          ((static_cast<uint128>(rng()) << 64) | rng()) & ((static_cast<uint128>(1) << f.fractionBits) - 1);
+      uint128 bits = (static_cast<uint128>(biased) << f.fractionBits) | fraction;
+      if (rng() & 1) bits |= static_cast<uint128>(1) << (f.storageBits - 1);
+      r.value = RealValue{kind, FromBits(bits)};
+    }
+    r.plus = rng() % 4 == 0;
+    r.comma = rng() % 8 == 0;
+    r.letterD = rng() % 8 == 0;
+    r.mode = kind != RealKind::Binary128 && rng() % 4 != 0 ? 0 : static_cast<int>(rng() % 5);
+    r.d = Pick(rng, 0, maxD);
+    r.k = rng() % 4 == 0 ? Pick(rng, -2, r.d + 2) : Pick(rng, 0, 1);
+    r.exponentGiven = rng() % 2 == 0;
+    r.e = Pick(rng, r.exponentGiven ? 1 : 0, 4);
+    r.w = std::max(1, r.d + (rng() % 8 == 0 ? Pick(rng, -1, 2) : Pick(rng, 3, 14)));
+    r.gWidth = rng() % 8 == 0 ? Pick(rng, 1, 6) : (rng() % 4 == 0 ? 0 : r.w);
+    const auto expected = ExpectedGeneral(r);
+    if (!expected) continue;
+    ASSERT_NO_FATAL_FAILURE(CheckField(n, r, *expected));
     ++checked;
   }
   EXPECT_GT(checked, count * 9 / 10);
@@ -354,6 +459,9 @@ void Sweep(RealKind kind, std::uint64_t seed) {
 TEST(EditRealSweepTest, Binary32) { Sweep(RealKind::Binary32, 0x5EED'0032); }
 TEST(EditRealSweepTest, Binary64) { Sweep(RealKind::Binary64, 0x5EED'0064); }
 TEST(EditRealSweepTest, Binary128) { Sweep(RealKind::Binary128, 0x5EED'0128); }
+TEST(EditRealSweepTest, GeneralBinary32) { SweepGeneral(RealKind::Binary32, 0x6EED'0032); }
+TEST(EditRealSweepTest, GeneralBinary64) { SweepGeneral(RealKind::Binary64, 0x6EED'0064); }
+TEST(EditRealSweepTest, GeneralBinary128) { SweepGeneral(RealKind::Binary128, 0x6EED'0128); }
 
 }  // namespace
 }  // namespace qmr
