@@ -172,25 +172,36 @@ class BigInteger {
   }
 
   // Divides *this by d, leaving the remainder in *this, and returns the
-  // quotient, which must be below 2^32. d's top limb must have its top bit set;
-  // then the two-limb estimate is at most two above the true quotient (the
-  // classical long-division bound), so starting two below it leaves at most
-  // two corrective subtractions.
+  // quotient, which must be below 2^32. d's top limb must have its top bit set.
+  // The quotient digit is estimated from the top three limbs (the classical
+  // long-division step), which is exact or one too large; a too-large digit
+  // shows as a borrow and is undone by adding d back. The final comparison
+  // loop only guards the invariant remainder < d.
   std::uint32_t DivideRemainder(const BigInteger& d) {
     const int n = d.size_;
     assert(n > 0 && (d.limbs_[n - 1] >> 31) != 0);
     assert(size_ <= n + 1);
     if (size_ < n) return 0;
+    const std::uint64_t v1 = d.limbs_[n - 1];
+    const std::uint64_t v0 = n >= 2 ? d.limbs_[n - 2] : 0;
     const std::uint64_t top = (static_cast<std::uint64_t>(limb(n)) << 32) | limbs_[n - 1];
-    std::uint64_t estimate = top / d.limbs_[n - 1];
-    if (estimate > 0xFFFFFFFFu) estimate = 0xFFFFFFFFu;
-    std::uint32_t q = estimate >= 2 ? static_cast<std::uint32_t>(estimate - 2) : 0;
-    if (q != 0) SubtractMultiple(d, q);
+    const std::uint64_t u0 = n >= 2 ? limbs_[n - 2] : 0;
+    std::uint64_t q = top / v1;
+    std::uint64_t r = top % v1;
+    while (q > 0xFFFFFFFFu || q * v0 > ((r << 32) | u0)) {
+      --q;
+      r += v1;
+      if (r > 0xFFFFFFFFu) break;
+    }
+    if (q != 0 && SubtractMultipleMayBorrow(d, static_cast<std::uint32_t>(q))) {
+      AddBack(d);
+      --q;
+    }
     while (Compare(*this, d) >= 0) {
       Subtract(d);
       ++q;
     }
-    return q;
+    return static_cast<std::uint32_t>(q);
   }
 
   // Bits of room the top limb has (0..31); 32 for zero.
@@ -200,6 +211,45 @@ class BigInteger {
   }
 
  private:
+  // *this -= q * d over the limbs 0 .. d.size_ (d.size_ + 1 limbs, the most a
+  // partial remainder has). Returns true when the result went below zero, in
+  // which case the limbs hold it modulo 2^(32 (d.size_ + 1)) until AddBack.
+  bool SubtractMultipleMayBorrow(const BigInteger& d, std::uint32_t q) {
+    const int n = d.size_;
+    assert(n + 1 <= kLimbs);
+    for (int i = size_; i <= n; ++i) limbs_[i] = 0;
+    std::uint64_t carry = 0;
+    std::uint32_t borrow = 0;
+    for (int i = 0; i < n; ++i) {
+      const std::uint64_t p = static_cast<std::uint64_t>(d.limbs_[i]) * q + carry;
+      carry = p >> 32;
+      const std::uint64_t t =
+          static_cast<std::uint64_t>(limbs_[i]) - static_cast<std::uint32_t>(p) - borrow;
+      limbs_[i] = static_cast<std::uint32_t>(t);
+      borrow = static_cast<std::uint32_t>(t >> 63);
+    }
+    const std::uint64_t t = static_cast<std::uint64_t>(limbs_[n]) - carry - borrow;
+    limbs_[n] = static_cast<std::uint32_t>(t);
+    size_ = n + 1;
+    const bool negative = (t >> 63) != 0;
+    if (!negative) Trim();
+    return negative;
+  }
+
+  // Undoes one subtraction too many: adds d to the n + 1 limbs, dropping the carry out.
+  void AddBack(const BigInteger& d) {
+    const int n = d.size_;
+    std::uint64_t carry = 0;
+    for (int i = 0; i < n; ++i) {
+      const std::uint64_t t = static_cast<std::uint64_t>(limbs_[i]) + d.limbs_[i] + carry;
+      limbs_[i] = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+    limbs_[n] = static_cast<std::uint32_t>(limbs_[n] + carry);
+    size_ = n + 1;
+    Trim();
+  }
+
   void Trim() {
     while (size_ > 0 && limbs_[size_ - 1] == 0) --size_;
   }
