@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
-#include <link.h>
 #include <unistd.h>
 
 #include <climits>
@@ -72,24 +71,18 @@ FrameDescription DescribeFrame(void* returnAddress) {
   // charged to the next one.
   void* const lookup = reinterpret_cast<void*>(frame.address - 1);
   Dl_info info{};
-  void* entry = nullptr;
-  if (::dladdr1(lookup, &info, &entry, RTLD_DL_SYMENT) == 0) {
+  if (::dladdr(lookup, &info) == 0) {
     return frame;
   }
   frame.imageBase = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   frame.pc = frame.address - frame.imageBase;
   frame.image = info.dli_fname != nullptr && info.dli_fname[0] != '\0' ? BaseName(info.dli_fname) : ExecutableName();
-  // dladdr names the nearest exported symbol below the address, which for a
-  // routine that is not exported is some other routine: trust it only when
-  // the address lies within the symbol's extent.
-  const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
-  if (info.dli_sname != nullptr && info.dli_saddr != nullptr && symbol != nullptr) {
-    const auto start = reinterpret_cast<std::uintptr_t>(info.dli_saddr);
-    const auto at = reinterpret_cast<std::uintptr_t>(lookup);
-    if (at >= start && at - start < symbol->st_size) {
-      frame.routine = Demangled(info.dli_sname);
-      frame.routineOffset = frame.address - start;
-    }
+  // The C library names a symbol only when the address lies within its
+  // extent, so a routine that is not exported stays unnamed rather than
+  // being charged to the exported one before it.
+  if (info.dli_sname != nullptr && info.dli_saddr != nullptr) {
+    frame.routine = Demangled(info.dli_sname);
+    frame.routineOffset = frame.address - reinterpret_cast<std::uintptr_t>(info.dli_saddr);
   }
   return frame;
 }
