@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -201,6 +203,43 @@ TEST_F(RunTimeErrorTest, SystemTextLineComesFirstShowsEvenWithDisplayOffAndIsNot
   // No system error, no system-text line.
   EXPECT_EXIT(FailIoStatement(1, "/r/f", 47, 0), ExitedWithCode(47),
               StartsWith("trovik: severe (47): write to READONLY file, unit 1, file /r/f\r\r\n"));
+}
+
+TEST_F(RunTimeErrorTest, DebuggerClaimedByTheEnvironmentAloneStopsNothing) {
+  EXPECT_EXIT(
+      {
+        ::setenv("TRV_DEBUGGER_IS_PRESENT", "1", 1);
+        ::setenv("TRV__IS_DEBUGGER_PRESENT", "true", 1);
+        ReportAndLeave(200, {0, {}, "control-C"});
+      },
+      ExitedWithCode(77), StartsWith("trovik: error (200): program aborting due to control-C event\r\r\n"));
+  EXPECT_EXIT(
+      {
+        ::setenv("TRV_DEBUGGER_IS_PRESENT", "1", 1);
+        ReportRunTimeError(9, {1, "/d", {}});
+      },
+      ExitedWithCode(9), StartsWith("trovik: severe (9)"));
+}
+
+TEST_F(RunTimeErrorTest, ErrorStopsInAnAttachedDebuggerAndGoesOn) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(3);
+    ::setenv("TRV_DISABLE_DIAGNOSTIC_DISPLAY", "1", 1);
+    ReportRunTimeError(63, {1, "f", {}});
+    ::_exit(77);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "this system does not allow tracing";
+  ASSERT_TRUE(WIFSTOPPED(status)) << "no breakpoint for an error under a debugger";
+  EXPECT_EQ(WSTOPSIG(status), SIGTRAP);
+  // The debugger lets it go on, without the signal.
+  ASSERT_EQ(::ptrace(PTRACE_CONT, child, nullptr, nullptr), 0);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 77);
 }
 
 int FailingClose(int fd) {
