@@ -43,21 +43,34 @@ void PrepareStackWalk() {
   (void)::backtrace(&address, 1);
 }
 
-StackWalk CaptureStack(void** addresses, std::size_t capacity) {
-  // One slot more than asked for: the first entry is this function itself.
+__attribute__((noinline)) StackWalk CaptureStack(void** addresses, std::size_t capacity) {
+  // The walk begins inside the machinery (this function, and under the
+  // sanitizers their wrapper of backtrace as well); the caller's frame is
+  // the one whose return address is ours.
+  void* const caller = __builtin_return_address(0);
   constexpr std::size_t kLocal = 256;
-  void* local[kLocal + 1];
+  constexpr std::size_t kMachinery = 4;
+  void* local[kLocal + kMachinery];
   const std::size_t asked = capacity < kLocal ? capacity : kLocal;
-  const int got = ::backtrace(local, static_cast<int>(asked + 1));
+  const int got = ::backtrace(local, static_cast<int>(asked + kMachinery));
   StackWalk walk;
-  if (got <= 1) {
+  if (got <= 0) {
     return walk;
   }
-  walk.count = static_cast<std::size_t>(got) - 1;
+  const auto total = static_cast<std::size_t>(got);
+  std::size_t first = 0;
+  while (first < total && first < kMachinery && local[first] != caller) {
+    ++first;
+  }
+  if (first == total || local[first] != caller) {
+    first = 1;  // no frame matched: leave out this function's own only
+  }
+  const std::size_t available = total > first ? total - first : 0;
+  walk.count = available < asked ? available : asked;
   // A full array means the walk stopped for want of room, not at the outermost frame.
-  walk.complete = static_cast<std::size_t>(got) < asked + 1;
+  walk.complete = walk.count > 0 && total < asked + kMachinery && available <= asked;
   for (std::size_t i = 0; i < walk.count; ++i) {
-    addresses[i] = local[i + 1];
+    addresses[i] = local[first + i];
   }
   return walk;
 }
