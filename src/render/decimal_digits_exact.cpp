@@ -12,8 +12,28 @@
 namespace qmr {
 namespace {
 
-constexpr std::uint32_t kPowersOfTen[10] = {1,      10,      100,      1000,      10000,
-                                            100000, 1000000, 10000000, 100000000, 1000000000};
+// One division step yields up to nineteen digits: 10^19 < 2^64.
+constexpr int kDigitsPerStep = 19;
+constexpr std::uint64_t kPowersOfTen[kDigitsPerStep + 1] = {1ull,
+                                                            10ull,
+                                                            100ull,
+                                                            1000ull,
+                                                            10000ull,
+                                                            100000ull,
+                                                            1000000ull,
+                                                            10000000ull,
+                                                            100000000ull,
+                                                            1000000000ull,
+                                                            10000000000ull,
+                                                            100000000000ull,
+                                                            1000000000000ull,
+                                                            10000000000000ull,
+                                                            100000000000000ull,
+                                                            1000000000000000ull,
+                                                            10000000000000000ull,
+                                                            100000000000000000ull,
+                                                            1000000000000000000ull,
+                                                            10000000000000000000ull};
 
 int BitLength(uint128 m) {
   const auto hi = static_cast<std::uint64_t>(m >> 64);
@@ -77,9 +97,9 @@ DigitResult GenerateDigitsExact(const DigitRequest& request, std::span<char> wor
   const int c = static_cast<int>(std::min<std::int64_t>(n, kMaxComputedDigits));
   char* out = workspace.data() + 1;
   for (int produced = 0; produced < c;) {
-    const int step = std::min(9, c - produced);
+    const int step = std::min(kDigitsPerStep, c - produced);
     num.MultiplySmall(kPowersOfTen[step]);
-    std::uint32_t chunk = num.DivideRemainder(den);
+    std::uint64_t chunk = num.DivideRemainder(den);
     for (int i = step - 1; i >= 0; --i) {
       out[produced + i] = static_cast<char>('0' + chunk % 10);
       chunk /= 10;

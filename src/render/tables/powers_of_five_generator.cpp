@@ -1,5 +1,5 @@
 // Writes powers_of_five_table.inc: the exact powers of five that digit
-// generation multiplies by, as little-endian 32-bit limbs.
+// generation multiplies by, as little-endian 64-bit limbs.
 //
 //   small entries: 5^j for j = 0 .. 127
 //   large entries: 5^(128 i) for i = 0 .. kLargeCount - 1
@@ -30,7 +30,19 @@ void MultiplyByFive(std::vector<std::uint32_t>& x) {
   if (carry != 0) x.push_back(static_cast<std::uint32_t>(carry));
 }
 
-void Emit(const std::vector<std::vector<std::uint32_t>>& entries, const char* name) {
+// Pairs of 32-bit limbs as 64-bit limbs.
+std::vector<std::uint64_t> Widen(const std::vector<std::uint32_t>& x) {
+  std::vector<std::uint64_t> w;
+  for (std::size_t i = 0; i < x.size(); i += 2) {
+    const std::uint64_t high = i + 1 < x.size() ? x[i + 1] : 0;
+    w.push_back((high << 32) | x[i]);
+  }
+  return w;
+}
+
+void Emit(const std::vector<std::vector<std::uint32_t>>& narrow, const char* name) {
+  std::vector<std::vector<std::uint64_t>> entries;
+  for (const auto& e : narrow) entries.push_back(Widen(e));
   std::printf("inline constexpr std::uint32_t k%sOffsets[] = {", name);
   std::size_t offset = 0;
   for (std::size_t i = 0; i <= entries.size(); ++i) {
@@ -41,11 +53,11 @@ void Emit(const std::vector<std::vector<std::uint32_t>>& entries, const char* na
     }
   }
   std::printf("};\n");
-  std::printf("inline constexpr std::uint32_t k%sLimbs[] = {", name);
+  std::printf("inline constexpr std::uint64_t k%sLimbs[] = {", name);
   std::size_t column = 0;
   for (const auto& e : entries) {
-    for (std::uint32_t limb : e) {
-      std::printf("%s0x%08X,", column++ % 8 == 0 ? "\n    " : " ", limb);
+    for (std::uint64_t limb : e) {
+      std::printf("%s0x%016llX,", column++ % 4 == 0 ? "\n    " : " ", static_cast<unsigned long long>(limb));
     }
   }
   std::printf("};\n");
