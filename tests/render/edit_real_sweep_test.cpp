@@ -1,4 +1,4 @@
-// Oracle sweep of the E, ES and F shapes over seeded random values of the
+// Oracle sweep of the E, ES, EN, F and G shapes over seeded random values of the
 // three kinds: the expected field is built from an independent digit source
 // (glibc's snprintf for binary32 and binary64 under ties-to-even, the plain
 // big-integer decimal oracle otherwise) and laid out by a deliberately
@@ -103,13 +103,13 @@ Decimal IndependentDigits(const RealValue& value, bool fixed, std::int32_t count
 struct Request {
   RealValue value;
   std::int32_t w = 0, k = 0, d = 0, gWidth = 0, e = 0;
-  bool scientific = false, fixed = false, general = false;
+  bool scientific = false, fixed = false, general = false, engineering = false;
   bool plus = false, letterD = false, exponentGiven = false, negativeZeroSign = false, comma = false;
   int mode = 0;  // index into kModes
 
   EditFlags Flags() const {
     EditFlags f = RoundingValid | (kSelectors[mode] << RoundingSelectorShift);
-    f |= general ? 0u : fixed ? FixedForm : scientific ? Scientific : ExponentForm;
+    f |= general ? 0u : engineering ? Engineering : fixed ? FixedForm : scientific ? Scientific : ExponentForm;
     if (plus) f |= PlusSign;
     if (letterD) f |= LetterD;
     if (exponentGiven) f |= ExponentDigitsGiven;
@@ -126,7 +126,7 @@ std::string Describe(const Request& r) {
                 "kind %d bits hi=0x%016llx lo=0x%016llx shape %s w=%d k=%d d=%d gWidth=%d e=%d flags=0x%08x "
                 "options=0x%x",
                 static_cast<int>(r.value.kind), static_cast<unsigned long long>(r.value.bits.hi),
-                static_cast<unsigned long long>(r.value.bits.lo), r.general ? "G" : r.fixed ? "F" : r.scientific ? "ES" : "E", r.w,
+                static_cast<unsigned long long>(r.value.bits.lo), r.general ? "G" : r.engineering ? "EN" : r.fixed ? "F" : r.scientific ? "ES" : "E", r.w,
                 r.k, r.d, r.gWidth, r.e, r.Flags(), r.Options());
   return text;
 }
@@ -181,6 +181,32 @@ Text ExpectedExponent(const Request& r, std::int32_t* significant) {
     t.body = digits.digits.substr(0, static_cast<std::size_t>(k)) + point + digits.digits.substr(static_cast<std::size_t>(k));
   }
   const auto exponent = ExponentText(digits.exponent - k, r);
+  if (!exponent) return Text{false, "", "", false};
+  t.body += *exponent;
+  return t;
+}
+
+// Expected text of EN: d + 3 significant digits, then, when fewer than three
+// digits stand before the point, the string itself rounded half up to fewer.
+Text ExpectedEngineering(const Request& r) {
+  Decimal digits = IndependentDigits(r.value, false, r.d + 3, kModes[r.mode]);
+  const std::int32_t m = ((digits.exponent - 1) % 3 + 3) % 3 + 1;
+  std::string kept = digits.digits.substr(0, static_cast<std::size_t>(m + r.d));
+  if (m < 3 && digits.digits[static_cast<std::size_t>(m + r.d)] >= '5') {
+    // Add one in the last place by long addition on the string.
+    int carry = 1;
+    for (std::size_t i = kept.size(); i-- > 0 && carry != 0;) {
+      const int digit = kept[i] - '0' + carry;
+      kept[i] = static_cast<char>('0' + digit % 10);
+      carry = digit / 10;
+    }
+    if (carry != 0) kept.insert(kept.begin(), '1');
+  }
+  const std::size_t before = kept.size() - static_cast<std::size_t>(r.d);
+  Text t;
+  t.sign = digits.negative ? "-" : r.plus ? "+" : "";
+  t.body = kept.substr(0, before) + (r.comma ? "," : ".") + kept.substr(before);
+  const auto exponent = ExponentText(digits.exponent - m, r);
   if (!exponent) return Text{false, "", "", false};
   t.body += *exponent;
   return t;
@@ -377,9 +403,10 @@ void Sweep(RealKind kind, std::uint64_t seed) {
   std::uint64_t checked = 0;
   for (std::uint64_t n = 0; n < count; ++n) {
     Request r;
-    const int shape = static_cast<int>(rng() % 3);
+    const int shape = static_cast<int>(rng() % 4);
     r.scientific = shape == 1;
     r.fixed = shape == 2;
+    r.engineering = shape == 3;
     r.value = RandomValue(rng, kind, r.fixed);
     r.plus = rng() % 4 == 0;
     r.negativeZeroSign = rng() % 4 == 0;
@@ -407,10 +434,11 @@ void Sweep(RealKind kind, std::uint64_t seed) {
       r.e = Pick(rng, r.exponentGiven ? 1 : 0, 4);
       std::int32_t g = 0;
       r.w = 1;
-      const Text probe = ExpectedExponent(r, &g);
+      if (r.engineering) r.d = std::min(r.d, 34);  // d + 3 digits within the 37 computed
+      const Text probe = r.engineering ? ExpectedEngineering(r) : ExpectedExponent(r, &g);
       const auto length = static_cast<std::int32_t>(probe.sign.size() + probe.body.size());
       r.w = probe.fits ? PickWidth(rng, length) : Pick(rng, 1, 60);
-      expected = Lay(ExpectedExponent(r, &g), r.w);
+      expected = Lay(r.engineering ? ExpectedEngineering(r) : ExpectedExponent(r, &g), r.w);
     }
     ASSERT_NO_FATAL_FAILURE(CheckField(n, r, expected));
     ++checked;
