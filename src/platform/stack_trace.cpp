@@ -1,5 +1,7 @@
 #include "platform/stack_trace.h"
 
+#include "platform/elf_symbols.h"
+
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -8,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <string_view>
+
+#include "platform/elf_symbols.h"
 
 namespace qmr::platform {
 
@@ -34,6 +38,14 @@ std::string Demangled(const char* name) {
   std::string text(demangled);
   std::free(demangled);
   return text;
+}
+
+// The load address of the executable: this code is linked into it.
+std::uintptr_t ExecutableBase() {
+  Dl_info info{};
+  return ::dladdr(reinterpret_cast<void*>(&ExecutableName), &info) != 0
+             ? reinterpret_cast<std::uintptr_t>(info.dli_fbase)
+             : 0;
 }
 
 }  // namespace
@@ -91,11 +103,22 @@ FrameDescription DescribeFrame(void* returnAddress) {
   frame.pc = frame.address - frame.imageBase;
   frame.image = info.dli_fname != nullptr && info.dli_fname[0] != '\0' ? BaseName(info.dli_fname) : ExecutableName();
   // The C library names a symbol only when the address lies within its
-  // extent, so a routine that is not exported stays unnamed rather than
-  // being charged to the exported one before it.
+  // extent, so a routine that is not exported is not charged to the
+  // exported one before it; the module's full symbol table may know it.
   if (info.dli_sname != nullptr && info.dli_saddr != nullptr) {
     frame.routine = Demangled(info.dli_sname);
     frame.routineOffset = frame.address - reinterpret_cast<std::uintptr_t>(info.dli_saddr);
+    return frame;
+  }
+  // The executable's entry may name it relative to a directory the program
+  // has left; the kernel's link always leads to it.
+  const char* path = frame.imageBase == ExecutableBase() ? "/proc/self/exe" : info.dli_fname;
+  if (path != nullptr && path[0] != '\0') {
+    if (const std::optional<ElfSymbol> symbol =
+            FindFunctionSymbol(path, frame.imageBase, reinterpret_cast<std::uintptr_t>(lookup))) {
+      frame.routine = Demangled(symbol->name.c_str());
+      frame.routineOffset = frame.address - symbol->start;
+    }
   }
   return frame;
 }

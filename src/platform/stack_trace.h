@@ -3,10 +3,11 @@
 //
 // A walk yields return addresses, innermost first. Each is described by the
 // module (executable or shared library) it lies in, its offset from the
-// module's load address, and the routine whose symbol covers it. Routines
-// are found through the dynamic symbol table only (the executable is linked
-// with -rdynamic), so a routine that is not exported, and every line number
-// and source file, stays unknown: those fields are then empty.
+// module's load address, and the routine whose symbol covers it: from the
+// dynamic symbol table (the executable is linked with -rdynamic), else from
+// the module file's full symbol table when it has one. Line numbers and
+// source files are not looked up; those fields, like a routine that no
+// symbol covers, stay empty.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // Stack walking and symbol lookup: the walk starts at its caller and tells
-// when it ran out of room, an exported routine is named with its module, and
-// an address outside every module has no names.
+// when it ran out of room, routines are named with their module whether
+// exported or not, and an address outside every module has no names.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -15,6 +15,19 @@
 
 namespace qmr::platform {
 namespace {
+
+// A routine that no dynamic symbol table exports (this test program is not
+// linked with -rdynamic, and the routine is in an unnamed namespace).
+__attribute__((noinline)) int LocalRoutine(int x) { return x * 3 + 1; }
+
+TEST(StackTrace, RoutineOutsideTheDynamicTableFromTheFileSymbolTable) {
+  const auto address = reinterpret_cast<std::uintptr_t>(&LocalRoutine) + 1;
+  const FrameDescription frame = DescribeFrame(reinterpret_cast<void*>(address));
+  EXPECT_EQ(frame.routine, "qmr::platform::(anonymous namespace)::LocalRoutine(int)");
+  EXPECT_EQ(frame.routineOffset, 1u);
+  EXPECT_EQ(frame.image, "platform_stack_trace_test");
+  EXPECT_EQ(LocalRoutine(2), 7);
+}
 
 TEST(StackTrace, ExportedRoutineOfALibraryIsNamed) {
   // getpid lives in the C library; its second byte is inside it.
