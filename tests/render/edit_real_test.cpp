@@ -4,8 +4,13 @@
 #include "render/edit_real.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -375,6 +380,33 @@ TEST(EditRealTest, RequestsThatWriteNothing) {
     for (char c : buffer) EXPECT_EQ(c, '#') << w;
   }
 }
+
+#if !defined(QMR_SANITIZED_BUILD)  // the sanitizers' shadow memory needs the address space
+// In a child process whose address space is capped just above what it uses,
+// a wide field's workspace cannot be allocated: the editor must say overflow
+// and leave the caller's field exactly as it was.
+TEST(EditRealDeathTest, RefusedWorkspaceLeavesTheFieldUntouched) {
+  EXPECT_EXIT(
+      {
+        const std::int32_t w = 64 << 20;  // workspace 2 x (w + 2) + 4: 128 MiB
+        std::vector<char> field(static_cast<std::size_t>(w), '#');
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+          if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+          std::fclose(statm);
+        }
+        if (pages == 0) std::_Exit(3);
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32u << 20);
+        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
+        const EditStatus status = EditReal(D(1.5), w, 0, 3, 0, 0, kF, 0, field.data());
+        const bool untouched = std::all_of(field.begin(), field.end(), [](char c) { return c == '#'; });
+        std::_Exit(status == EditStatus::EditOverflow && untouched ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace qmr
