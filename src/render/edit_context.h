@@ -38,19 +38,19 @@ std::int32_t ExponentFormDigits(std::int32_t k, std::int32_t d);
 // the kind can show (9, 17, 35), or d + 2 for a longer d.
 std::int32_t ProbeFractionDigits(RealKind kind, std::int32_t d);
 
-// The one door to the digit generator: checks that the workspace holds the
-// request (maxSignificant + 2 characters) before handing it over.
+// The one door to the digit generator. Every caller asks for at most what
+// the workspace holds (maxSignificant + 2 characters); an assert guards it.
 DigitResult ComputeDigits(const EditContext& ctx, const RealValue& value, bool fixed,
                           std::int32_t maxSignificant, std::int32_t fractionDigits);
 
-// Exponent form (E, D, ES and the G exponent branch) with the given scale
-// factor and digits after the point; zeros included.
 class FieldText;
 
 // Appends the exponent field of exponent value y; false when the field cannot
 // hold it (more digits than e under ExponentDigitsGiven).
 bool AppendExponentField(const EditContext& ctx, std::int32_t y, FieldText& text);
 
+// Exponent form (E, D, ES and the G exponent branch) with the given scale
+// factor and digits after the point; zeros included.
 EditStatus EditExponentForm(const EditContext& ctx, std::int32_t k, std::int32_t d);
 
 EditStatus EditEngineeringForm(const EditContext& ctx);
