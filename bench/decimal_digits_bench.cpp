@@ -2,8 +2,11 @@
 // precision) on the same seeded inputs. Read the ratios off one run:
 //   qmr/<set> time <= snprintf/<set> time for every set,
 //   qmr/<set> time <= 2 x to_chars/<set> time for binary32/binary64 typical values.
-// binary128 has no formatter that the project may run; "snprintf_long_double"
-// formats the nearest long double and is a rough figure only.
+// binary128 has no formatter that the project may run; "snprintf_long_double_rough"
+// formats the nearest long double and is a rough figure only (below about
+// 3.6e-4951 that long double is zero, so the near_2^-16494 figure means nothing).
+// "qmr_exact_path" times the exact path alone, which answers whatever the fast
+// path declines.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "render/decimal_digits.h"
+#include "render/decimal_digits_exact.h"
 
 namespace {
 
@@ -70,12 +74,13 @@ std::vector<RealValue> MakeInputs(RealKind kind, Set set) {
   return values;
 }
 
+template <qmr::DigitResult (*Generate)(const qmr::DigitRequest&, std::span<char>)>
 void RunQmr(benchmark::State& state, const std::vector<RealValue>& values, int digits) {
   char workspace[128];
   std::size_t i = 0;
   for (auto _ : state) {
     const qmr::DigitRequest request{values[i++ & 1023], false, digits, 0, qmr::RoundingMode::NearestEven};
-    const qmr::DigitResult r = qmr::GenerateDigits(request, workspace);
+    const qmr::DigitResult r = Generate(request, std::span<char>(workspace));
     benchmark::DoNotOptimize(r);
     benchmark::ClobberMemory();
   }
@@ -150,8 +155,15 @@ void Register(RealKind kind, Set set, int digits) {
   const auto* values = new std::vector<RealValue>(MakeInputs(kind, set));
   const char* kindName = kind == RealKind::Binary32 ? "b32" : kind == RealKind::Binary64 ? "b64" : "b128";
   const std::string suffix = std::string(kindName) + "/" + SetName(set) + "/" + std::to_string(digits);
-  benchmark::RegisterBenchmark(("qmr/" + suffix).c_str(),
-                               [values, digits](benchmark::State& st) { RunQmr(st, *values, digits); });
+  benchmark::RegisterBenchmark(("qmr/" + suffix).c_str(), [values, digits](benchmark::State& st) {
+    RunQmr<&qmr::GenerateDigits>(st, *values, digits);
+  });
+  if (kind != RealKind::Binary128) {
+    // The exact path alone: what a request the fast path declines costs.
+    benchmark::RegisterBenchmark(("qmr_exact_path/" + suffix).c_str(), [values, digits](benchmark::State& st) {
+      RunQmr<&qmr::GenerateDigitsExact>(st, *values, digits);
+    });
+  }
   if (kind == RealKind::Binary32) {
     benchmark::RegisterBenchmark(("snprintf/" + suffix).c_str(),
                                  [values, digits](benchmark::State& st) { RunSnprintf<float>(st, *values, digits); });
