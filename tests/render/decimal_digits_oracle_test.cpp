@@ -51,12 +51,23 @@ u128 Encode(const KindShape& s, bool negative, std::uint32_t biased, u128 fracti
          (static_cast<u128>(biased) << s.fractionBits) | (fraction & mask);
 }
 
-// 10^x as the compiler's binary128, close to (not necessarily exactly) the
-// nearest value: good enough to land next to a power of ten.
+// 10^x as the compiler's binary128, within a few units in the last place:
+// 10^b (b < 48) and 10^48 are exact, and 10^x is built from them by squaring
+// and multiplying, a dozen roundings at most.
 __float128 RoughPowerOfTen(int x) {
-  __float128 p = 1;
-  for (int i = 0; i < (x < 0 ? -x : x); ++i) p = x < 0 ? p / 10 : p * 10;
-  return p;
+  auto exact = [](int k) {
+    __float128 p = 1;
+    for (int i = 0; i < k; ++i) p *= 10;
+    return p;
+  };
+  const int magnitude = x < 0 ? -x : x;
+  __float128 result = exact(magnitude % 48);
+  __float128 base = exact(48);
+  for (int a = magnitude / 48; a != 0; a >>= 1) {
+    if ((a & 1) != 0) result *= base;
+    if (a > 1) base *= base;
+  }
+  return x < 0 ? 1 / result : result;
 }
 
 enum class Family { AnyBits, Typical, Subnormal, Extreme, Tie, Nines };
@@ -108,24 +119,23 @@ Sample RandomValue(std::mt19937_64& rng, RealKind kind, std::uint64_t i) {
       return {FromEncoding(kind, Encode(s, negative, biased, f)), Family::Tie};
     }
     default: {  // a few units in the last place around a power of ten
-      static const std::vector<__float128> powers = [] {
-        std::vector<__float128> p;
-        for (int x = -4950; x <= 4930; ++x) p.push_back(RoughPowerOfTen(x));
-        return p;
-      }();
-      const int range = kind == RealKind::Binary32 ? 37 : kind == RealKind::Binary64 ? 307 : 1500;
+      const int range = kind == RealKind::Binary32 ? 37 : kind == RealKind::Binary64 ? 307 : 4900;
       const int x = -range + static_cast<int>(rng() % static_cast<std::uint64_t>(2 * range + 1));
-      const __float128 p = powers[static_cast<std::size_t>(x + 4950)];
+      const __float128 p = RoughPowerOfTen(x);
       u128 bits = 0;
+      // binary32 and binary64 round the close binary128 value to their nearest;
+      // binary128 itself may be some units off, so it strays further.
+      int stray = 3;
       if (kind == RealKind::Binary32) {
         bits = std::bit_cast<std::uint32_t>(static_cast<float>(p));
       } else if (kind == RealKind::Binary64) {
         bits = std::bit_cast<std::uint64_t>(static_cast<double>(p));
       } else {
         bits = std::bit_cast<u128>(p);
+        stray = 12;
       }
-      bits += static_cast<u128>(rng() % 7);
-      bits -= 3;
+      bits += static_cast<u128>(rng() % static_cast<std::uint64_t>(2 * stray + 1));
+      bits -= static_cast<u128>(stray);
       if (negative) bits |= static_cast<u128>(1) << (s.exponentBits + s.fractionBits);
       return {FromEncoding(kind, bits), Family::Nines};
     }
