@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 #include "render/big_integer.h"
@@ -95,6 +96,7 @@ DigitResult GenerateDigitsExact(const DigitRequest& request, std::span<char> wor
   }
 
   const int c = static_cast<int>(std::min<std::int64_t>(n, kMaxComputedDigits));
+  assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
   char* out = workspace.data() + 1;
   for (int produced = 0; produced < c;) {
     const int step = std::min(kDigitsPerStep, c - produced);

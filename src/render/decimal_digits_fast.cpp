@@ -1,6 +1,7 @@
 #include "render/decimal_digits_fast.h"
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 #include "render/decimal_exponent.h"
@@ -133,6 +134,7 @@ bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, 
     if (!ScaleByPowerOfTen(m, v.exponent, c - x0, scaled)) return false;
     if (scaled.q >= kPowersOfTen[c]) continue;  // |v| >= 10^x0: one more decade
     if (scaled.q < kPowersOfTen[c - 1]) return false;
+    assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
     WriteDigits(scaled.q, c, workspace.data() + 1);
     result = digit_assembly::FinishDigits(request, v.negative, x0, n, c, scaled.round, scaled.sticky, workspace);
     return true;
