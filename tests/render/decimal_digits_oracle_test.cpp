@@ -177,6 +177,7 @@ void Sweep(RealKind kind, std::uint64_t seed, std::uint64_t fullCount) {
   std::mt19937_64 rng(seed);
   std::vector<char> workspace(128);
   const std::uint64_t count = test::SweepCount(fullCount);
+  std::uint64_t ties = 0;
   constexpr RoundingMode kModes[] = {RoundingMode::NearestEven, RoundingMode::TowardZero, RoundingMode::Up,
                                      RoundingMode::Down, RoundingMode::NearestAway};
   for (std::uint64_t i = 0; i < count; ++i) {
@@ -195,6 +196,9 @@ void Sweep(RealKind kind, std::uint64_t seed, std::uint64_t fullCount) {
     const test::DecimalExpansion e = test::ExpandExactly(sample.value);
     const auto length = static_cast<std::int32_t>(e.digits.size());
     const bool tie = sample.family == Family::Tie && length >= 2 && length - 1 <= 37;
+    // The expansion ends in 5 whenever the value has a fractional part, so
+    // one digit less is an exact tie.
+    if (tie && e.digits.back() == '5') ++ties;
 
     std::vector<DigitRequest> requests;
     DigitRequest r = base;
@@ -220,6 +224,9 @@ void Sweep(RealKind kind, std::uint64_t seed, std::uint64_t fullCount) {
       }
     }
   }
+  // Five slots in sixteen are built as ties; about two in three of those have
+  // an expansion short enough (38 digits at most) for the tie to be asked for.
+  EXPECT_GT(ties, count / 8) << "exact ties checked";
 }
 
 TEST(DecimalDigitsOracle, Binary32) { Sweep(RealKind::Binary32, 0x5EED0032, 100000); }
