@@ -1,5 +1,6 @@
 #include "platform/stack_trace.h"
 
+#include "platform/dwarf_lines.h"
 #include "platform/elf_symbols.h"
 
 #include <cxxabi.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/dwarf_lines.h"
 #include "platform/elf_symbols.h"
 
 namespace qmr::platform {
@@ -102,22 +104,27 @@ FrameDescription DescribeFrame(void* returnAddress) {
   frame.imageBase = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   frame.pc = frame.address - frame.imageBase;
   frame.image = info.dli_fname != nullptr && info.dli_fname[0] != '\0' ? BaseName(info.dli_fname) : ExecutableName();
+  // The executable's entry may name it relative to a directory the program
+  // has left; the kernel's link always leads to it.
+  const char* path = frame.imageBase == ExecutableBase() ? "/proc/self/exe" : info.dli_fname;
+  const bool haveFile = path != nullptr && path[0] != '\0';
+  const auto at = reinterpret_cast<std::uintptr_t>(lookup);
   // The C library names a symbol only when the address lies within its
   // extent, so a routine that is not exported is not charged to the
   // exported one before it; the module's full symbol table may know it.
   if (info.dli_sname != nullptr && info.dli_saddr != nullptr) {
     frame.routine = Demangled(info.dli_sname);
     frame.routineOffset = frame.address - reinterpret_cast<std::uintptr_t>(info.dli_saddr);
-    return frame;
-  }
-  // The executable's entry may name it relative to a directory the program
-  // has left; the kernel's link always leads to it.
-  const char* path = frame.imageBase == ExecutableBase() ? "/proc/self/exe" : info.dli_fname;
-  if (path != nullptr && path[0] != '\0') {
-    if (const std::optional<ElfSymbol> symbol =
-            FindFunctionSymbol(path, frame.imageBase, reinterpret_cast<std::uintptr_t>(lookup))) {
+  } else if (haveFile) {
+    if (const std::optional<ElfSymbol> symbol = FindFunctionSymbol(path, frame.imageBase, at)) {
       frame.routine = Demangled(symbol->name.c_str());
       frame.routineOffset = frame.address - symbol->start;
+    }
+  }
+  if (haveFile) {
+    if (const std::optional<SourceLine> source = FindSourceLine(path, frame.imageBase, at)) {
+      frame.line = source->line != 0 ? std::to_string(source->line) : std::string();
+      frame.source = source->file;
     }
   }
   return frame;

@@ -3,11 +3,11 @@
 //
 // A walk yields return addresses, innermost first. Each is described by the
 // module (executable or shared library) it lies in, its offset from the
-// module's load address, and the routine whose symbol covers it: from the
-// dynamic symbol table (the executable is linked with -rdynamic), else from
-// the module file's full symbol table when it has one. Line numbers and
-// source files are not looked up; those fields, like a routine that no
-// symbol covers, stay empty.
+// module's load address, the routine whose symbol covers it (from the
+// dynamic symbol table, the executable being linked with -rdynamic, else
+// from the module file's full symbol table), and the line and source file
+// from the module's line tables when it was built with them. What cannot be
+// found stays empty.
 #include <cstddef>
 #include <cstdint>
 #include <string>
