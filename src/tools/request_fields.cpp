@@ -72,7 +72,18 @@ std::optional<std::uint32_t> ParseHexWord(std::string_view word) {
 std::string Quoted(std::string_view word) {
   constexpr std::size_t kShown = 40;
   std::string q = "\"";
-  q.append(word.substr(0, kShown));
+  for (char c : word.substr(0, kShown)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+      q += c;
+    } else {
+      // Control bytes and the like would garble the one-line answer.
+      constexpr char kHex[] = "0123456789ABCDEF";
+      q += "\\x";
+      q += kHex[byte >> 4];
+      q += kHex[byte & 15];
+    }
+  }
   if (word.size() > kShown) q += "...";
   q += "\"";
   return q;

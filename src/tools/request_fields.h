@@ -29,7 +29,8 @@ std::optional<std::int64_t> ParseDecimal(std::string_view word, std::int64_t min
 // "0x" or "0X" followed by 1 to 8 hex digits.
 std::optional<std::uint32_t> ParseHexWord(std::string_view word);
 
-// A word quoted for an error message, cut short if it is very long.
+// A word quoted for an error message, cut short if it is very long; bytes
+// other than printable ASCII (and the quote and backslash) appear as \xHH.
 std::string Quoted(std::string_view word);
 
 }  // namespace qmr::tools

@@ -82,6 +82,8 @@ TEST(EditDriver, MalformedLinesAreAnsweredWithErrors) {
   const std::string answer = AnswerRequestLine(longLine);
   EXPECT_EQ(answer.rfind("error: ", 0), 0u);
   EXPECT_LT(answer.size(), 200u);
+  // Control bytes are shown escaped, so the answer stays one readable line.
+  EXPECT_EQ(AnswerRequestLine(std::string("\x01\r\xff\"z", 5)), "error: unknown request \"\\x01\\x0D\\xFF\\x22z\" (want D or E)");
 }
 
 TEST(EditDriver, FieldParsers) {
