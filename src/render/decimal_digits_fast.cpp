@@ -11,7 +11,8 @@ namespace qmr {
 namespace {
 #include "render/powers_of_ten_128_table.inc"
 
-// q < 10^18 < 2^64 even before the decimal exponent is corrected (q < 10^19).
+// At most 18 digits: while the decimal exponent is still one too low, q may
+// reach 10^(c+1) <= 10^19, which still fits 64 bits.
 constexpr int kMaxFastDigits = 18;
 
 constexpr std::uint64_t kPowersOfTen[20] = {1ull,
