@@ -1,10 +1,13 @@
 #include "channels/control_events.h"
 
+#include <chrono>
 #include <mutex>
 
+#include "channels/output_unit.h"
 #include "channels/run_time_error.h"
 #include "channels/run_time_error_numbers.h"
 #include "platform/control_signals.h"
+#include "platform/thread_parking.h"
 
 namespace qmr {
 
@@ -34,14 +37,26 @@ void ConsoleControlHandler(ConsoleControlEvent event) {
   // finish); then this thread waits here and the process ends that way.
   ClaimProcessEnd();
   ReportRunTimeError(kErrorControlEvent, MessageArguments{0, {}, ConsoleControlEventName(event)});
+  // The main thread may be in the middle of the report, building a record
+  // in a unit's buffer outside the unit lock. It is stopped between two
+  // emissions (the lock waits for one in progress to end, and is held from
+  // here to the end), so the units are closed under no one's feet and the
+  // file ends with a whole record. In the key wait it holds nothing and
+  // stops at once.
+  UnitLock().lock();
+  (void)platform::ParkPreparedThread(std::chrono::seconds(1));
   EndRun(static_cast<int>(event), /*breakIfDebugged=*/false);
 }
 
 void InstallConsoleControlHandler() {
   static std::once_flag once;
-  // Without the thread the signals keep their default action, which also
-  // ends the process: the run loses its message, not its end.
-  std::call_once(once, [] { (void)platform::StartControlSignalThread(OnControlSignal); });
+  std::call_once(once, [] {
+    // The calling thread is the one that runs the report.
+    (void)platform::PrepareParking();
+    // Without the thread the signals keep their default action, which also
+    // ends the process: the run loses its message, not its end.
+    (void)platform::StartControlSignalThread(OnControlSignal);
+  });
 }
 
 }  // namespace qmr

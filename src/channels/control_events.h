@@ -10,13 +10,14 @@ enum class ConsoleControlEvent { ControlC = 0, ControlBreak = 1, WindowClose = 2
 const char* ConsoleControlEventName(ConsoleControlEvent event);
 
 // Reports "program aborting due to <name> event" (an error, with the
-// traceback of the calling thread), closes all units, restores the terminal
-// and ends the process with the event's status.
+// traceback of the calling thread), stops the main thread between two
+// records, closes all units, restores the terminal and ends the process with
+// the event's status.
 [[noreturn]] void ConsoleControlHandler(ConsoleControlEvent event);
 
 // Starts the thread that turns the terminal's signals into events for
-// ConsoleControlHandler. Once per process; the initialisation calls it before
-// any other thread exists.
+// ConsoleControlHandler. Once per process; the initialisation calls it on
+// the main thread before any other thread exists.
 void InstallConsoleControlHandler();
 
 }  // namespace qmr
