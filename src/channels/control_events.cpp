@@ -42,7 +42,8 @@ void ConsoleControlHandler(ConsoleControlEvent event) {
   // emissions (the lock waits for one in progress to end, and is held from
   // here to the end), so the units are closed under no one's feet and the
   // file ends with a whole record. In the key wait it holds nothing and
-  // stops at once.
+  // stops at once. (The report allocates nothing per record, so it is not
+  // stopped inside the allocator whose lock the closing's frees need.)
   UnitLock().lock();
   (void)platform::ParkPreparedThread(std::chrono::seconds(1));
   EndRun(static_cast<int>(event), /*breakIfDebugged=*/false);
