@@ -132,23 +132,12 @@ IoResult WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size)
     data += textMode.delivered;
     size -= textMode.delivered;
   }
-  const auto chunk = static_cast<std::size_t>(std::max(unit.writeChunk, 1));
-  while (size > 0) {
-    const platform::WriteOutcome outcome = platform::WriteOnce(unit.handle, data, std::min(size, chunk));
-    if (outcome.error == EBADF && unit.fileName == kConsoleName) {
-      // No standard output: console lines have nowhere to go and are dropped.
-      return {};
-    }
-    if (outcome.error != 0) {
-      return {kErrorWrite, outcome.error};
-    }
-    if (outcome.written == 0) {
-      return {kErrorWrite, 0};
-    }
-    data += outcome.written;
-    size -= outcome.written;
+  const IoResult result = WriteInChunks(unit, data, size);
+  if (result.systemError == EBADF && unit.fileName == kConsoleName) {
+    // No standard output: console lines have nowhere to go and are dropped.
+    return {};
   }
-  return {};
+  return result;
 }
 
 }  // namespace qmr

@@ -82,9 +82,10 @@ IoResult ReserveRecordSpace(OutputUnit& unit, std::int32_t characters) {
 }
 
 IoResult WriteUnitBytes(OutputUnit& unit, const char* data, std::size_t size) {
-  if (unit.isConsole) {
-    return WriteConsoleBytes(unit, data, size);
-  }
+  return unit.isConsole ? WriteConsoleBytes(unit, data, size) : WriteInChunks(unit, data, size);
+}
+
+IoResult WriteInChunks(OutputUnit& unit, const char* data, std::size_t size) {
   const auto chunk = static_cast<std::size_t>(std::max(unit.writeChunk, 1));
   while (size > 0) {
     const platform::WriteOutcome outcome = platform::WriteOnce(unit.handle, data, std::min(size, chunk));

@@ -97,8 +97,13 @@ struct CloseFailure {
 };
 CloseFailure closeAllUnits();
 
-// Hands bytes to the unit's connection in pieces of at most writeChunk bytes.
+// Hands bytes to the unit's connection: the console's write path for the
+// console, otherwise WriteInChunks.
 IoResult WriteUnitBytes(OutputUnit& unit, const char* data, std::size_t size);
+
+// Writes bytes to the unit's handle in pieces of at most writeChunk bytes,
+// continuing after short writes; error 38 with the system error on failure.
+IoResult WriteInChunks(OutputUnit& unit, const char* data, std::size_t size);
 
 // Releases a unit's resources without writing anything (a failed open).
 void ReleaseUnit(OutputUnit& unit);

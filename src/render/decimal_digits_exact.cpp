@@ -8,6 +8,7 @@
 #include "render/big_integer.h"
 #include "render/decimal_exponent.h"
 #include "render/digit_assembly.h"
+#include "render/powers_of_ten_64.h"
 #include "render/powers_of_five.h"
 
 namespace qmr {
@@ -15,26 +16,6 @@ namespace {
 
 // One division step yields up to nineteen digits: 10^19 < 2^64.
 constexpr int kDigitsPerStep = 19;
-constexpr std::uint64_t kPowersOfTen[kDigitsPerStep + 1] = {1ull,
-                                                            10ull,
-                                                            100ull,
-                                                            1000ull,
-                                                            10000ull,
-                                                            100000ull,
-                                                            1000000ull,
-                                                            10000000ull,
-                                                            100000000ull,
-                                                            1000000000ull,
-                                                            10000000000ull,
-                                                            100000000000ull,
-                                                            1000000000000ull,
-                                                            10000000000000ull,
-                                                            100000000000000ull,
-                                                            1000000000000000ull,
-                                                            10000000000000000ull,
-                                                            100000000000000000ull,
-                                                            1000000000000000000ull,
-                                                            10000000000000000000ull};
 
 int BitLength(uint128 m) {
   const auto hi = static_cast<std::uint64_t>(m >> 64);
@@ -100,7 +81,7 @@ DigitResult GenerateDigitsExact(const DigitRequest& request, std::span<char> wor
   char* out = workspace.data() + 1;
   for (int produced = 0; produced < c;) {
     const int step = std::min(kDigitsPerStep, c - produced);
-    num.MultiplySmall(kPowersOfTen[step]);
+    num.MultiplySmall(kPowersOfTen64[step]);
     std::uint64_t chunk = num.DivideRemainder(den);
     for (int i = step - 1; i >= 0; --i) {
       out[produced + i] = static_cast<char>('0' + chunk % 10);

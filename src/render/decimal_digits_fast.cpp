@@ -6,6 +6,7 @@
 
 #include "render/decimal_exponent.h"
 #include "render/digit_assembly.h"
+#include "render/powers_of_ten_64.h"
 
 namespace qmr {
 namespace {
@@ -15,26 +16,6 @@ namespace {
 // reach 10^(c+1) <= 10^19, which still fits 64 bits.
 constexpr int kMaxFastDigits = 18;
 
-constexpr std::uint64_t kPowersOfTen[20] = {1ull,
-                                            10ull,
-                                            100ull,
-                                            1000ull,
-                                            10000ull,
-                                            100000ull,
-                                            1000000ull,
-                                            10000000ull,
-                                            100000000ull,
-                                            1000000000ull,
-                                            10000000000ull,
-                                            100000000000ull,
-                                            1000000000000ull,
-                                            10000000000000ull,
-                                            100000000000000ull,
-                                            1000000000000000ull,
-                                            10000000000000000ull,
-                                            100000000000000000ull,
-                                            1000000000000000000ull,
-                                            10000000000000000000ull};
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -133,8 +114,8 @@ bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, 
     const int c = static_cast<int>(n);
     Scaled scaled;
     if (!ScaleByPowerOfTen(m, v.exponent, c - x0, scaled)) return false;
-    if (scaled.q >= kPowersOfTen[c]) continue;  // |v| >= 10^x0: one more decade
-    if (scaled.q < kPowersOfTen[c - 1]) return false;
+    if (scaled.q >= kPowersOfTen64[c]) continue;  // |v| >= 10^x0: one more decade
+    if (scaled.q < kPowersOfTen64[c - 1]) return false;
     assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
     WriteDigits(scaled.q, c, workspace.data() + 1);
     result = digit_assembly::FinishDigits(request, v.negative, x0, n, c, scaled.round, scaled.sticky, workspace);

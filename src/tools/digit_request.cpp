@@ -13,25 +13,19 @@ std::string AnswerDigitRequest(std::span<const std::string_view> fields) {
     return "error: D wants 6 fields (kind hex fixed maxSignificant fractionDigits mode), got " +
            std::to_string(fields.size());
   }
-  const std::optional<RealKind> kind = ParseRealKind(fields[0]);
-  if (!kind) return "error: kind must be 4, 8 or 16, got " + Quoted(fields[0]);
-  const std::optional<RealValue> value = ParseBitPattern(*kind, fields[1]);
-  if (!value) {
-    return "error: bit pattern must be exactly " + std::to_string(FormatOf(*kind).storageBits / 4) +
-           " hex digits for kind " + std::string(fields[0]) + ", got " + Quoted(fields[1]);
-  }
+  std::string error;
+  const std::optional<RealValue> value = ParseKindAndBits(fields[0], fields[1], &error);
+  if (!value) return error;
   const std::optional<std::int64_t> fixed = ParseDecimal(fields[2], 0, 1);
   if (!fixed) return "error: fixed must be 0 or 1, got " + Quoted(fields[2]);
   const std::int64_t minSignificant = *fixed != 0 ? -kMaxRequestDigits : 1;
   const std::optional<std::int64_t> maxSignificant = ParseDecimal(fields[3], minSignificant, kMaxRequestDigits);
   if (!maxSignificant) {
-    return "error: maxSignificant must be an integer from " + std::to_string(minSignificant) + " to " +
-           std::to_string(kMaxRequestDigits) + ", got " + Quoted(fields[3]);
+    return RangeError("maxSignificant", minSignificant, kMaxRequestDigits, fields[3]);
   }
   const std::optional<std::int64_t> fraction = ParseDecimal(fields[4], -kMaxFractionDigits, kMaxFractionDigits);
   if (!fraction) {
-    return "error: fractionDigits must be an integer from " + std::to_string(-kMaxFractionDigits) + " to " +
-           std::to_string(kMaxFractionDigits) + ", got " + Quoted(fields[4]);
+    return RangeError("fractionDigits", -kMaxFractionDigits, kMaxFractionDigits, fields[4]);
   }
   const std::optional<std::int64_t> mode = ParseDecimal(fields[5], 0, 4);
   if (!mode) return "error: mode must be 0 to 4, got " + Quoted(fields[5]);

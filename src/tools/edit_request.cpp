@@ -14,11 +14,6 @@ namespace {
 // the editor allocate gigabytes for its workspace.
 constexpr std::int64_t kMaxWidth = 100'000;
 
-std::string RangeError(const char* name, std::int64_t min, std::int64_t max, std::string_view word) {
-  return std::string("error: ") + name + " must be an integer from " + std::to_string(min) + " to " +
-         std::to_string(max) + ", got " + Quoted(word);
-}
-
 }  // namespace
 
 std::string AnswerEditRequest(std::span<const std::string_view> fields) {
@@ -26,13 +21,9 @@ std::string AnswerEditRequest(std::span<const std::string_view> fields) {
     return "error: E wants 9 fields (kind hex w k d gWidth e flags options), got " +
            std::to_string(fields.size());
   }
-  const std::optional<RealKind> kind = ParseRealKind(fields[0]);
-  if (!kind) return "error: kind must be 4, 8 or 16, got " + Quoted(fields[0]);
-  const std::optional<RealValue> value = ParseBitPattern(*kind, fields[1]);
-  if (!value) {
-    return "error: bit pattern must be exactly " + std::to_string(FormatOf(*kind).storageBits / 4) +
-           " hex digits for kind " + std::string(fields[0]) + ", got " + Quoted(fields[1]);
-  }
+  std::string error;
+  const std::optional<RealValue> value = ParseKindAndBits(fields[0], fields[1], &error);
+  if (!value) return error;
   constexpr std::int64_t kInt32Min = INT32_MIN;
   constexpr std::int64_t kInt32Max = INT32_MAX;
   const std::optional<std::int64_t> w = ParseDecimal(fields[2], kInt32Min, kMaxWidth);

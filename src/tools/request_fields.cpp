@@ -89,4 +89,24 @@ std::string Quoted(std::string_view word) {
   return q;
 }
 
+std::optional<RealValue> ParseKindAndBits(std::string_view kindWord, std::string_view bitsWord,
+                                          std::string* error) {
+  const std::optional<RealKind> kind = ParseRealKind(kindWord);
+  if (!kind) {
+    *error = "error: kind must be 4, 8 or 16, got " + Quoted(kindWord);
+    return std::nullopt;
+  }
+  std::optional<RealValue> value = ParseBitPattern(*kind, bitsWord);
+  if (!value) {
+    *error = "error: bit pattern must be exactly " + std::to_string(FormatOf(*kind).storageBits / 4) +
+             " hex digits for kind " + std::string(kindWord) + ", got " + Quoted(bitsWord);
+  }
+  return value;
+}
+
+std::string RangeError(std::string_view name, std::int64_t min, std::int64_t max, std::string_view word) {
+  return "error: " + std::string(name) + " must be an integer from " + std::to_string(min) + " to " +
+         std::to_string(max) + ", got " + Quoted(word);
+}
+
 }  // namespace qmr::tools

@@ -29,6 +29,14 @@ std::optional<std::int64_t> ParseDecimal(std::string_view word, std::int64_t min
 // "0x" or "0X" followed by 1 to 8 hex digits.
 std::optional<std::uint32_t> ParseHexWord(std::string_view word);
 
+// The <kind> and <hex> words that every request begins with. On failure the
+// result is empty and `error` holds the "error: " answer.
+std::optional<RealValue> ParseKindAndBits(std::string_view kindWord, std::string_view bitsWord,
+                                          std::string* error);
+
+// The "error: " answer for a decimal field outside [min, max].
+std::string RangeError(std::string_view name, std::int64_t min, std::int64_t max, std::string_view word);
+
 // A word quoted for an error message, cut short if it is very long; bytes
 // other than printable ASCII (and the quote and backslash) appear as \xHH.
 std::string Quoted(std::string_view word);
