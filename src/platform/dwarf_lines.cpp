@@ -196,6 +196,12 @@ bool ReadHeader(Cursor& cursor, unsigned offsetSize, const Sections& sections, L
   return true;
 }
 
+// Line numbers come from the file: a damaged table may step them anywhere,
+// so they wrap instead of overflowing (a wrapped line is later shown as 0).
+void AdvanceLine(std::int64_t& line, std::int64_t delta) {
+  line = static_cast<std::int64_t>(static_cast<std::uint64_t>(line) + static_cast<std::uint64_t>(delta));
+}
+
 // Runs one unit's line program; true (and `found`) when a row covers `value`.
 bool RunProgram(Cursor cursor, LineHeader& header, std::uint64_t value, SourceLine& found) {
   std::uint64_t address = 0;
@@ -225,7 +231,7 @@ bool RunProgram(Cursor cursor, LineHeader& header, std::uint64_t value, SourceLi
     if (opcode >= header.opcodeBase) {
       const unsigned adjusted = opcode - header.opcodeBase;
       address += (adjusted / header.lineRange) * header.minInstructionLength;
-      line += header.lineBase + static_cast<int>(adjusted % header.lineRange);
+      AdvanceLine(line, header.lineBase + static_cast<int>(adjusted % header.lineRange));
       if (row(false)) return true;
       continue;
     }
@@ -252,7 +258,7 @@ bool RunProgram(Cursor cursor, LineHeader& header, std::uint64_t value, SourceLi
         if (row(false)) return true;
         break;
       case kLnsAdvancePc: address += cursor.Uleb() * header.minInstructionLength; break;
-      case kLnsAdvanceLine: line += cursor.Sleb(); break;
+      case kLnsAdvanceLine: AdvanceLine(line, cursor.Sleb()); break;
       case kLnsSetFile: file = cursor.Uleb(); break;
       case kLnsConstAddPc:
         address += ((255u - header.opcodeBase) / header.lineRange) * header.minInstructionLength;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,6 +168,20 @@ TEST(DwarfLines, EntryTableWithoutFieldsButAHugeCountIsRefused) {
   h.insert(h.end(), {1, 0x01, 0x1f, 1});
   Put(h, 5, 4);
   EXPECT_EQ(Answer(LookUpSourceLine(Unit(5, h, Program()), v.lineStrings, {}, 0x1004)), "none");
+}
+
+TEST(DwarfLines, LineStepsNearTheLimitWrapInsteadOfOverflowing) {
+  // Found by fuzzing: an advance-line step of nearly 2^63 after a positive
+  // line. The reader must not overflow (the sanitizer build traps on it).
+  const Bytes input{0x0a, 0x0a, 0x0a, 0x0a, 0x0a, 0x26, 0xb9, 0x02, 0x28, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x08, 0x01, 0x01, 0x0a, 0x26, 0xff, 0xff, 0xb9, 0x0a, 0x03, 0xfd, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x58, 0xff, 0xff, 0xff, 0xff, 0x32, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0a, 0xb9, 0x04, 0x00, 0x00, 0x00};
+  std::uint64_t address;
+  std::memcpy(&address, input.data(), sizeof address);
+  const Bytes bytes(input.begin() + 8, input.end());
+  const Bytes strings(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), bytes.end());
+  const auto line = LookUpSourceLine(bytes, strings, strings, address);
+  if (line) {
+    EXPECT_EQ(line->file.find('/'), std::string::npos);
+  }
 }
 
 TEST(DwarfLines, LineOfACallInThisProgram) {
