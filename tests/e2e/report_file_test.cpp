@@ -78,9 +78,31 @@ TEST(ReportFile, DirectoryInTheWayEndsWithAccessDenied) {
 
 TEST(ReportFile, SecondCopyWhileTheFirstHoldsTheFileEndsWithReadOnlyAndLeavesItIntact) {
   TempDir dir;
-  const std::string firstCopy = "the first copy's records\r\n";
-  WriteFileBytes(dir / kResultFile, firstCopy);
-  // The first copy holds the file as a writer does: an exclusive lock.
+  RunResult second;
+  // The first copy is left in its key wait, still holding the file, while a
+  // second copy runs in the same directory; then the first one's key comes.
+  RunOptions first = Qmr();
+  first.typedBeforeStart.clear();
+  first.stdoutOnTerminal = true;
+  first.interact = [&](Terminal& terminal) {
+    ASSERT_TRUE(terminal.WaitForOutput("Apasa orice tasta", std::chrono::seconds(10)));
+    second = RunProgram(dir.path(), Qmr());
+    terminal.Type("k");
+  };
+  const RunResult run = RunProgram(dir.path(), first);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitStatus, 0);
+  ASSERT_TRUE(second.exited);
+  EXPECT_EQ(second.exitStatus, 47);
+  EXPECT_NE(second.err.find("trovik: severe (47): write to READONLY file, unit 1, file "), std::string::npos)
+      << second.err;
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+TEST(ReportFile, FileHeldByAnotherWriterIsLeftAsItWas) {
+  TempDir dir;
+  const std::string otherWriters = "another writer's records\r\n";
+  WriteFileBytes(dir / kResultFile, otherWriters);
   const int fd = ::open((dir / kResultFile).c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
@@ -88,9 +110,7 @@ TEST(ReportFile, SecondCopyWhileTheFirstHoldsTheFileEndsWithReadOnlyAndLeavesItI
   ::close(fd);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exitStatus, 47);
-  EXPECT_NE(run.err.find("trovik: severe (47): write to READONLY file, unit 1, file "), std::string::npos)
-      << run.err;
-  EXPECT_EQ(ReadFileBytes(dir / kResultFile), firstCopy);
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), otherWriters);
 }
 
 }  // namespace
