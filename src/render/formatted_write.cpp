@@ -116,7 +116,7 @@ void StopAtListEnd(std::uint8_t terminator) {
   }
 }
 
-void Continue(const std::uint8_t* itemList, const void* itemAddress) {
+void Continue(ItemList itemList, const void* itemAddress) {
   Statement& s = g_statement;
   if (s.unit == nullptr || s.failed) {
     return;
@@ -172,7 +172,7 @@ void Continue(const std::uint8_t* itemList, const void* itemAddress) {
 
 }  // namespace
 
-void Begin(std::int32_t unitNumber, std::uint32_t options, const std::uint8_t* itemList,
+void Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
            const void* itemAddress, const std::uint8_t* format) {
   g_statement = Statement{};
   OutputUnit* unit = UnitForStatement(unitNumber);
@@ -195,6 +195,6 @@ void Begin(std::int32_t unitNumber, std::uint32_t options, const std::uint8_t* i
   Continue(itemList, itemAddress);
 }
 
-void Transmit(const std::uint8_t* itemList, const void* itemAddress) { Continue(itemList, itemAddress); }
+void Transmit(ItemList itemList, const void* itemAddress) { Continue(itemList, itemAddress); }
 
 }  // namespace qmr::FormattedWrite

@@ -6,10 +6,12 @@
 // statement (there is no separate end call).
 #include <cstdint>
 
+#include "render/write_items.h"
+
 namespace qmr::FormattedWrite {
 
-void Begin(std::int32_t unitNumber, std::uint32_t options, const std::uint8_t* itemList,
+void Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
            const void* itemAddress, const std::uint8_t* format);
-void Transmit(const std::uint8_t* itemList, const void* itemAddress);
+void Transmit(ItemList itemList, const void* itemAddress);
 
 }  // namespace qmr::FormattedWrite

@@ -155,7 +155,7 @@ void EndStatement() {
   }
 }
 
-void Continue(const std::uint8_t* itemList, const void* itemAddress) {
+void Continue(ItemList itemList, const void* itemAddress) {
   if (g_statement.unit == nullptr || g_statement.failed) {
     return;
   }
@@ -177,7 +177,7 @@ void Continue(const std::uint8_t* itemList, const void* itemAddress) {
 
 }  // namespace
 
-void Begin(std::int32_t unitNumber, std::uint32_t options, const std::uint8_t* itemList,
+void Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
            const void* itemAddress) {
   g_statement = Statement{};
   OutputUnit* unit = UnitForStatement(unitNumber);
@@ -195,6 +195,6 @@ void Begin(std::int32_t unitNumber, std::uint32_t options, const std::uint8_t* i
   Continue(itemList, itemAddress);
 }
 
-void Transmit(const std::uint8_t* itemList, const void* itemAddress) { Continue(itemList, itemAddress); }
+void Transmit(ItemList itemList, const void* itemAddress) { Continue(itemList, itemAddress); }
 
 }  // namespace qmr::ListWrite

@@ -8,10 +8,12 @@
 // interleave.
 #include <cstdint>
 
+#include "render/write_items.h"
+
 namespace qmr::ListWrite {
 
-void Begin(std::int32_t unitNumber, std::uint32_t options, const std::uint8_t* itemList,
+void Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
            const void* itemAddress);
-void Transmit(const std::uint8_t* itemList, const void* itemAddress);
+void Transmit(ItemList itemList, const void* itemAddress);
 
 }  // namespace qmr::ListWrite

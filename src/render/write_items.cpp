@@ -4,7 +4,7 @@ namespace qmr {
 
 bool IsNumericKind(ItemKind kind) { return kind != ItemKind::Character; }
 
-ItemListEntry ReadItemList(const std::uint8_t* itemList, const void* itemAddress) {
+ItemListEntry ReadItemList(ItemList itemList, const void* itemAddress) {
   ItemListEntry entry;
   if (itemList[0] == kEndOfStatement || itemList[0] == kMoreItems) {
     entry.terminator = itemList[0];

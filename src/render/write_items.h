@@ -36,6 +36,9 @@ struct CharacterArgument {
   const char* text = nullptr;
 };
 
+// A statement's item list: the bytes described above.
+using ItemList = const std::uint8_t*;
+
 // One item as the write statements see it.
 struct OutputItem {
   ItemKind kind = ItemKind::Character;
@@ -50,7 +53,7 @@ struct ItemListEntry {
   std::optional<OutputItem> item;
   std::uint8_t terminator = kEndOfStatement;  // after the item, or alone
 };
-ItemListEntry ReadItemList(const std::uint8_t* itemList, const void* itemAddress);
+ItemListEntry ReadItemList(ItemList itemList, const void* itemAddress);
 
 bool IsNumericKind(ItemKind kind);
 
