@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -197,6 +198,9 @@ struct ControlEvent {
   int status;
 };
 
+// Shown in test listings by name, not as the bytes of the struct.
+void PrintTo(const ControlEvent& event, std::ostream* out) { *out << event.name; }
+
 class ControlEventTest : public ::testing::TestWithParam<ControlEvent> {};
 
 TEST_P(ControlEventTest, DuringTheKeyWait) {
@@ -233,7 +237,11 @@ TEST_P(ControlEventTest, DuringTheKeyWait) {
 INSTANTIATE_TEST_SUITE_P(Events, ControlEventTest,
                          ::testing::Values(ControlEvent{"control-C", "\x03", 0}, ControlEvent{"control-BREAK", "\x1c", 1},
                                            ControlEvent{"window-CLOSE", nullptr, 2}),
-                         [](const auto& param) { return std::string(param.param.typed == nullptr ? "Hangup" : param.param.status == 0 ? "ControlC" : "ControlBackslash"); });
+                         [](const auto& param) {
+                           return std::string(param.param.typed == nullptr  ? "Hangup"
+                                              : param.param.status == 0     ? "ControlC"
+                                                                            : "ControlBackslash");
+                         });
 
 }  // namespace
 }  // namespace qmr::test
