@@ -169,6 +169,18 @@ TEST(FailedWrite, ConsoleOnAFullDeviceAfterTheWholeReport) {
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
+TEST(FailedWrite, WithoutStandardErrorTheMessagesNeverReachTheResultFile) {
+  // Started without descriptor 2, the result file would be opened as 2 and
+  // receive the message and traceback of the failure that follows.
+  TempDir dir;
+  RunOptions options = Qmr({{"TRV_PRINT", "/dev/full"}});
+  options.closeStderr = true;
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitStatus, 38);
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
 TEST(NormalEnd, NothingOnStandardErrorAndStatusZero) {
   TempDir dir;
   RunOptions options = OnTerminal();

@@ -118,6 +118,7 @@ void AppendAvailable(int& fd, std::string& into) {
   if (outFd >= 0) ::dup2(outFd, STDOUT_FILENO);
   if (options.closeStdout) ::close(STDOUT_FILENO);
   ::dup2(errFd, STDERR_FILENO);
+  if (options.closeStderr) ::close(STDERR_FILENO);
   // The test runner may block or ignore signals; the program starts clean.
   sigset_t none;
   sigemptyset(&none);

@@ -58,6 +58,7 @@ struct RunOptions {
   bool onTerminal = false;        // a pseudo-terminal is the controlling terminal and stdin
   bool stdoutOnTerminal = true;   // with onTerminal: stdout goes to the terminal, else captured
   bool closeStdout = false;       // the program starts without a standard output
+  bool closeStderr = false;       // the program starts without a standard error
   std::string typedBeforeStart;   // keys waiting on the terminal before the program starts
   std::optional<rlim_t> fileSizeLimit;
   std::chrono::milliseconds timeout{30000};
