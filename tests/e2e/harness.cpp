@@ -94,6 +94,15 @@ void Terminal::Hangup() {
   }
 }
 
+std::vector<std::string> SplitRecords(const std::string& bytes) {
+  std::vector<std::string> records;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    records.push_back(bytes.substr(start, end - start));
+  }
+  return records;
+}
+
 namespace {
 
 void AppendAvailable(int& fd, std::string& into) {

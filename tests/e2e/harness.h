@@ -78,6 +78,9 @@ struct RunResult {
 // Runs the program in `directory` and waits for it (killing it at the timeout).
 RunResult RunProgram(const std::filesystem::path& directory, const RunOptions& options);
 
+// The records of CR LF-ended bytes, without their terminators.
+std::vector<std::string> SplitRecords(const std::string& bytes);
+
 // The bytes of the result file that the report must produce, CR LF records.
 std::string ExpectedReport();
 

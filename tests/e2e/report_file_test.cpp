@@ -27,21 +27,12 @@ RunOptions Qmr() {
   return options;
 }
 
-std::vector<std::string> Records(const std::string& bytes) {
-  std::vector<std::string> records;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    records.push_back(bytes.substr(start, end - start));
-  }
-  return records;
-}
-
 TEST(ReportFile, FreshDirectoryGetsTheWholeReport) {
   TempDir dir;
   const RunResult run = RunProgram(dir.path(), Qmr());
   ASSERT_FALSE(run.timedOut);
-  const std::vector<std::string> got = Records(ReadFileBytes(dir / kResultFile));
-  const std::vector<std::string> want = Records(ExpectedReport());
+  const std::vector<std::string> got = SplitRecords(ReadFileBytes(dir / kResultFile));
+  const std::vector<std::string> want = SplitRecords(ExpectedReport());
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(got[i], want[i]) << "record " << i + 1;

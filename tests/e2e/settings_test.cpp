@@ -162,15 +162,6 @@ int FieldWidth(int statement) {
   }
 }
 
-std::vector<std::string> Records(const std::string& bytes) {
-  std::vector<std::string> records;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    records.push_back(bytes.substr(start, end - start));
-  }
-  return records;
-}
-
 // The records one list-directed statement (a caption, then possibly one
 // numeric field) gives under the line limit `limit`, by the placement rules
 // in their simplest form: the caption is the first item, so no separator.
@@ -226,7 +217,7 @@ struct Broken {
 };
 
 Broken ReportUnderRecordLength(int recordLength) {
-  const std::vector<std::string> records = Records(ExpectedReport());
+  const std::vector<std::string> records = SplitRecords(ExpectedReport());
   Broken broken{"", false};
   for (int statement = 1; statement <= static_cast<int>(records.size()); ++statement) {
     const std::string& record = records[static_cast<std::size_t>(statement - 1)];
@@ -251,7 +242,7 @@ Broken ReportUnderRecordLength(int recordLength) {
 
 TEST(SettingsEndToEnd, TheOracleKeepsTheReportAtTheDefaultLineLimit) {
   // The line limit 80 with no record length given: every statement one record.
-  const std::vector<std::string> records = Records(ExpectedReport());
+  const std::vector<std::string> records = SplitRecords(ExpectedReport());
   std::string rebuilt;
   for (int statement = 1; statement <= static_cast<int>(records.size()); ++statement) {
     const std::string& record = records[static_cast<std::size_t>(statement - 1)];
@@ -284,8 +275,8 @@ TEST(SettingsEndToEnd, ShortRecordLengthBreaksListDirectedRecords) {
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
-    const std::vector<std::string> got = Records(ReadFileBytes(dir / kResultFile));
-    const std::vector<std::string> want = Records(expected.file);
+    const std::vector<std::string> got = SplitRecords(ReadFileBytes(dir / kResultFile));
+    const std::vector<std::string> want = SplitRecords(expected.file);
     for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
       ASSERT_EQ(got[i], want[i]) << "record " << i + 1;
     }
