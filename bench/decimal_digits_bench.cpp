@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "render/decimal_digits.h"
-#include "render/decimal_digits_exact.h"
+#include "digits/decimal_digits.h"
+#include "digits/decimal_digits_exact.h"
 
 namespace {
 

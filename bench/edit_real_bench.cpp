@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "render/edit_real.h"
+#include "editing/edit_real.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "render/decimal_digits.h"
-#include "render/decimal_digits_exact.h"
+#include "digits/decimal_digits.h"
+#include "digits/decimal_digits_exact.h"
 #include "tools/digit_request.h"
 #include "tools/request_fields.h"
 

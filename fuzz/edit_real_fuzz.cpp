@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render/edit_real.h"
+#include "editing/edit_real.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "numeric/binary128_arithmetic.h"
 #include "numeric/model_constants.h"
 #include "numeric/next_representable.h"
-#include "render/format_programs.h"
-#include "render/formatted_write.h"
-#include "render/list_write.h"
-#include "render/write_items.h"
+#include "records/report_formats.h"
+#include "records/formatted_write.h"
+#include "records/list_write.h"
+#include "records/write_items.h"
 
 namespace qmr {
 

@@ -9,9 +9,9 @@
 #include "channels/output_unit.h"
 #include "channels/run_time_error.h"
 #include "numeric/processor_features.h"
-#include "render/format_programs.h"
-#include "render/formatted_write.h"
-#include "render/write_items.h"
+#include "records/report_formats.h"
+#include "records/formatted_write.h"
+#include "records/write_items.h"
 #include "report/report_statements.h"
 #include "report/trim_trailing_blanks.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "render/decimal_digits.h"
+#include "digits/decimal_digits.h"
 #include "tools/request_fields.h"
 
 namespace qmr::tools {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "render/edit_real.h"
+#include "editing/edit_real.h"
 #include "tools/request_fields.h"
 
 namespace qmr::tools {

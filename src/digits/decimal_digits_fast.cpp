@@ -1,0 +1,127 @@
+#include "digits/decimal_digits_fast.h"
+
+#include <bit>
+#include <cassert>
+#include <cstdint>
+
+#include "digits/decimal_exponent.h"
+#include "digits/digit_assembly.h"
+#include "digits/powers_of_ten_64.h"
+
+namespace qmr {
+namespace {
+#include "digits/powers_of_ten_128_table.inc"
+
+// At most 18 digits: while the decimal exponent is still one too low, q may
+// reach 10^(c+1) <= 10^19, which still fits 64 bits.
+constexpr int kMaxFastDigits = 18;
+
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+struct Scaled {
+  std::uint64_t q = 0;  // floor(|v| * 10^s)
+  bool round = false;   // discarded part >= 1/2
+  bool sticky = false;  // discarded part neither 0 nor 1/2
+};
+
+constexpr std::uint64_t LowMask(int bits) { return bits == 0 ? 0 : ~0ull >> (64 - bits); }
+
+// m * 2^e * 10^s, with 10^s = (T + delta) * 2^e(s), 0 <= delta < 1. The exact
+// product m * (T + delta) lies in [P, P + m) where P = m * T, so the fraction
+// below the binary point is known to within m units of P. False when that
+// uncertainty straddles 0, 1/2 or the next integer.
+bool ScaleByPowerOfTen(std::uint64_t m, std::int32_t e, std::int32_t s, Scaled& out) {
+  if (s < kMinTenPower || s > kMaxTenPower) return false;
+  const TenPower128& t = kTenPowers128[s - kMinTenPower];
+  const uint128 p0 = static_cast<uint128>(m) * t.lo;
+  const uint128 p1 = static_cast<uint128>(m) * t.hi;
+  const uint128 middle = (p0 >> 64) + static_cast<std::uint64_t>(p1);
+  const auto w0 = static_cast<std::uint64_t>(p0);
+  const auto w1 = static_cast<std::uint64_t>(middle);
+  const auto w2 = static_cast<std::uint64_t>(p1 >> 64) + static_cast<std::uint64_t>(middle >> 64);
+  const std::int32_t point = -(e + t.e);  // bits of P below the binary point
+  if (point < 64 || point > 191) return false;
+
+  // g: the 128 bits just below the point; dropped: whether anything lies below those.
+  uint128 g = 0;
+  bool dropped = false;
+  if (point < 128) {
+    const int r = point - 64;
+    const uint128 high = (static_cast<uint128>(w2) << 64) | w1;
+    const uint128 q = high >> r;
+    if ((q >> 64) != 0) return false;
+    out.q = static_cast<std::uint64_t>(q);
+    g = ((static_cast<uint128>(w1 & LowMask(r)) << 64) | w0) << (128 - point);
+  } else {
+    const int r = point - 128;
+    const uint128 low = (static_cast<uint128>(w1) << 64) | w0;
+    out.q = w2 >> r;
+    g = r == 0 ? low : (static_cast<uint128>(w2 & LowMask(r)) << (128 - r)) | (low >> r);
+    dropped = (w0 & LowMask(r)) != 0;
+  }
+
+  constexpr uint128 kHalf = static_cast<uint128>(1) << 127;
+  if (s >= 0 && s <= kLastExactTenPower) {
+    // T is 10^s itself: the fraction is exact.
+    out.round = g >= kHalf;
+    out.sticky = dropped || (g != 0 && g != kHalf);
+    return true;
+  }
+  // The true fraction lies in [g, g + slack): m units of P below the point
+  // scaled to g's units, plus one for the bits dropped below g.
+  const uint128 slack = point <= 128 ? (static_cast<uint128>(m) << (128 - point)) + 1
+                                     : static_cast<uint128>((m >> (point - 128)) + 2);
+  if (g == 0 || g > ~slack) return false;  // could be an integer, or carry into q
+  if (g + slack <= kHalf) {
+    out.round = false;
+  } else if (g > kHalf) {
+    out.round = true;
+  } else {
+    return false;  // could be exactly half
+  }
+  out.sticky = true;
+  return true;
+}
+
+void WriteDigits(std::uint64_t q, int c, char* out) {
+  int i = c;
+  while (i >= 2) {
+    const auto pair = static_cast<unsigned>(q % 100);
+    q /= 100;
+    i -= 2;
+    out[i] = kDigitPairs[2 * pair];
+    out[i + 1] = kDigitPairs[2 * pair + 1];
+  }
+  if (i == 1) out[0] = static_cast<char>('0' + q);
+}
+
+}  // namespace
+
+bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, DigitResult& result) {
+  if (request.value.kind == RealKind::Binary128) return false;
+  const DecodedReal v = Decode(request.value);
+  if (v.cls != RealClass::Finite) return false;
+  const auto m = static_cast<std::uint64_t>(v.significand);
+  const int b = 64 - std::countl_zero(m) + v.exponent;
+  const std::int32_t k = FloorLog10Pow2(b - 1) + 1;  // the decimal exponent is k or k + 1
+  for (std::int32_t x0 = k; x0 <= k + 1; ++x0) {
+    const std::int64_t n = digit_assembly::RequestedCount(request, x0);
+    if (n < 1 || n > kMaxFastDigits) return false;
+    const int c = static_cast<int>(n);
+    Scaled scaled;
+    if (!ScaleByPowerOfTen(m, v.exponent, c - x0, scaled)) return false;
+    if (scaled.q >= kPowersOfTen64[c]) continue;  // |v| >= 10^x0: one more decade
+    if (scaled.q < kPowersOfTen64[c - 1]) return false;
+    assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
+    WriteDigits(scaled.q, c, workspace.data() + 1);
+    result = digit_assembly::FinishDigits(request, v.negative, x0, n, c, scaled.round, scaled.sticky, workspace);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace qmr

@@ -1,0 +1,16 @@
+#pragma once
+// A fast path for binary32 and binary64 requests of at most 18 digits: one
+// 64 x 128-bit multiplication by a truncated power of ten, with the error of
+// the truncation carried along. It answers only when that error cannot change
+// the kept digits or the rounding decision, and declines (returns false)
+// otherwise; the exact path (decimal_digits_exact.h) then answers.
+#include <span>
+
+#include "digits/decimal_digits.h"
+
+namespace qmr {
+
+// On true, `result` is exactly what GenerateDigitsExact would return.
+bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, DigitResult& result);
+
+}  // namespace qmr

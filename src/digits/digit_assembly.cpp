@@ -1,0 +1,126 @@
+#include "digits/digit_assembly.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <limits>
+
+#include "digits/rounding_decision.h"
+
+namespace qmr::digit_assembly {
+namespace {
+
+// The workspace is a leading spare '0', the digits, and '0's after them, so a
+// caller that reads past the digits finds zeros.
+char* PrepareWorkspace(std::span<char> workspace, std::size_t keep) {
+  assert(!workspace.empty());
+  workspace[0] = '0';
+  if (workspace.size() > keep + 1) {
+    std::memset(workspace.data() + 1 + keep, '0', workspace.size() - 1 - keep);
+  }
+  return workspace.data() + 1;
+}
+
+std::int32_t ToExponent(std::int64_t x) {
+  assert(x >= std::numeric_limits<std::int32_t>::min() && x <= std::numeric_limits<std::int32_t>::max());
+  x = std::clamp<std::int64_t>(x, std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max());
+  return static_cast<std::int32_t>(x);
+}
+
+}  // namespace
+
+DigitResult SpecialResult(const DecodedReal& v, std::span<char> workspace) {
+  DigitResult r;
+  switch (v.cls) {
+    case RealClass::Infinity:
+      r.status = DigitStatus::InfinityText;
+      r.negative = v.negative;
+      r.digits = "Infinity";
+      r.count = 8;
+      return r;
+    case RealClass::NaN:
+      r.status = DigitStatus::NaNText;
+      r.negative = false;
+      r.digits = "NaN";
+      r.count = 3;
+      return r;
+    case RealClass::Zero:
+    case RealClass::Finite:
+      break;
+  }
+  r.status = DigitStatus::ZeroResult;
+  r.negative = v.negative;
+  r.exponent = 0;
+  r.digits = workspace.empty() ? nullptr : PrepareWorkspace(workspace, 0);
+  r.count = 0;
+  return r;
+}
+
+std::int64_t RequestedCount(const DigitRequest& request, std::int32_t x0) {
+  if (!request.fixed) {
+    // Fewer than one significant digit is never asked for; answer one.
+    assert(request.maxSignificant >= 1);
+    return std::max<std::int64_t>(request.maxSignificant, 1);
+  }
+  return std::min<std::int64_t>(static_cast<std::int64_t>(x0) + request.fractionDigits,
+                                request.maxSignificant);
+}
+
+DigitResult FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0,
+                         std::int64_t n, int c, bool round, bool sticky,
+                         std::span<char> workspace) {
+  char* out = workspace.data() + 1;
+  const bool odd = ((out[c - 1] - '0') & 1) != 0;
+  std::int64_t x = x0;
+  std::int64_t count = n;
+  if (RoundsUp(request.rounding, round, sticky, odd, negative)) {
+    int i = c - 1;
+    while (i >= 0 && out[i] == '9') out[i--] = '0';
+    if (i >= 0) {
+      ++out[i];
+    } else {
+      // 99..9 became 100..0: a new leading digit. In fixed-point mode the last
+      // requested place is still where it was, one position further away.
+      out[0] = '1';
+      ++x;
+      if (request.fixed) ++count;
+    }
+  }
+  // The caller sized the workspace for the request (see decimal_digits.h).
+  assert(static_cast<std::size_t>(count) + 1 <= workspace.size());
+  count = std::min<std::int64_t>(count, static_cast<std::int64_t>(workspace.size()) - 1);
+  PrepareWorkspace(workspace, static_cast<std::size_t>(c));
+
+  DigitResult r;
+  r.status = DigitStatus::DigitsReady;
+  r.negative = negative;
+  r.exponent = ToExponent(x);
+  r.digits = out;
+  r.count = static_cast<std::int32_t>(count);
+  return r;
+}
+
+DigitResult BelowLastPlace(const DigitRequest& request, bool negative, std::int32_t x0,
+                           std::int64_t n, bool round, bool sticky, std::span<char> workspace) {
+  DigitResult r;
+  r.negative = negative;
+  // Nothing is kept: q = 0, which is even.
+  if (!RoundsUp(request.rounding, round, sticky, false, negative)) {
+    r.status = DigitStatus::ZeroResult;
+    r.digits = PrepareWorkspace(workspace, 0);
+    return r;
+  }
+  assert(workspace.size() >= 2);
+  char* out = PrepareWorkspace(workspace, 1);
+  out[0] = '1';
+  r.status = DigitStatus::DigitsReady;
+  // One unit in the last requested place, which lies -n places below the
+  // position of the value's first digit.
+  r.exponent = ToExponent(1 + static_cast<std::int64_t>(x0) - n);
+  r.digits = out;
+  r.count = 1;
+  return r;
+}
+
+}  // namespace qmr::digit_assembly

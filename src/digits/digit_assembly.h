@@ -1,0 +1,37 @@
+#pragma once
+// The steps that every digit generation path shares once it knows the value's
+// decimal exponent: how many digits the request wants, the special results,
+// and turning kept digits plus the description of the discarded part into the
+// final result (rounding, carry into a new leading digit, trailing zeros).
+#include <cstdint>
+#include <span>
+
+#include "numeric/real_value.h"
+#include "digits/decimal_digits.h"
+
+namespace qmr::digit_assembly {
+
+// At most this many significant digits are ever computed.
+inline constexpr int kMaxComputedDigits = 37;
+
+// NaN, infinities and zeros: the results that need no digits.
+DigitResult SpecialResult(const DecodedReal& v, std::span<char> workspace);
+
+// n: the digits from the first significant one down to the last one asked
+// for, given the decimal exponent x0 (10^(x0-1) <= |v| < 10^x0). May be <= 0
+// in fixed-point mode.
+std::int64_t RequestedCount(const DigitRequest& request, std::int32_t x0);
+
+// The kept digits are in workspace[1 .. c]; round and sticky describe what was
+// discarded below the last of them. Applies the rounding decision and the
+// carry, fills the positions after the c digits with '0' and builds the result.
+DigitResult FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0,
+                         std::int64_t n, int c, bool round, bool sticky,
+                         std::span<char> workspace);
+
+// Fixed-point mode with n <= 0: nothing is kept, the whole value is the
+// discarded part. Either one unit in the last requested place or zero.
+DigitResult BelowLastPlace(const DigitRequest& request, bool negative, std::int32_t x0,
+                           std::int64_t n, bool round, bool sticky, std::span<char> workspace);
+
+}  // namespace qmr::digit_assembly

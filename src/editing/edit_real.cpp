@@ -1,0 +1,128 @@
+// EditReal: reads the shape and the rounding selector from the flags, sends
+// NaN and infinities to their placements, provides the digit workspace and
+// hands the finite value to the shape's editor.
+#include "editing/edit_real.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <memory>
+#include <new>
+
+#include "editing/edit_context.h"
+
+namespace qmr {
+namespace {
+
+using edit::Shape;
+
+constexpr EditFlags kShapeBits = ExponentForm | FixedForm | Engineering | Scientific;
+
+// More than one shape bit names no shape the editor knows: rather than guess
+// which one the caller meant, the request is refused with the field untouched.
+bool ReadShape(EditFlags flags, Shape& shape) {
+  const EditFlags bits = flags & kShapeBits;
+  switch (bits) {
+    case 0: shape = Shape::General; return true;
+    case ExponentForm: shape = Shape::Exponent; return true;
+    case FixedForm: shape = Shape::Fixed; return true;
+    case Engineering: shape = Shape::Engineering; return true;
+    case Scientific: shape = Shape::Scientific; return true;
+    default: return false;
+  }
+}
+
+RoundingMode ReadRounding(EditFlags flags) {
+  if ((flags & RoundingValid) == 0) return RoundingMode::NearestEven;
+  switch ((flags & RoundingSelectorMask) >> RoundingSelectorShift) {
+    case 1: return RoundingMode::TowardZero;
+    case 2:
+    case 3: return RoundingMode::Down;
+    case 4:
+    case 5: return RoundingMode::Up;
+    case 6:
+    case 7: return RoundingMode::NearestAway;
+    default: return RoundingMode::NearestEven;
+  }
+}
+
+constexpr std::size_t kFixedWorkspace = 128;
+
+EditStatus EditFinite(const edit::EditContext& ctx) {
+  switch (ctx.shape) {
+    case Shape::Exponent: return edit::EditExponentForm(ctx, ctx.k, ctx.d);
+    case Shape::Scientific: return edit::EditExponentForm(ctx, 1, ctx.d);
+    case Shape::Engineering: return edit::EditEngineeringForm(ctx);
+    case Shape::Fixed: return edit::EditFixedShape(ctx);
+    case Shape::General: break;
+  }
+  return edit::EditGeneralForm(ctx);
+}
+
+}  // namespace
+
+namespace edit {
+
+std::int32_t ProbeFractionDigits(RealKind kind, std::int32_t d) {
+  const std::int32_t base = kind == RealKind::Binary32 ? 9 : kind == RealKind::Binary64 ? 17 : 35;
+  return d > base ? d + 2 : base;
+}
+
+std::int32_t ExponentFormDigits(std::int32_t k, std::int32_t d) {
+  if (d < 0 || k > d + 1) return 0;
+  if (d == 0) return k >= 1 ? 1 : 0;
+  return k <= 0 ? d + k : d + 1;
+}
+
+DigitResult ComputeDigits(const EditContext& ctx, const RealValue& value, bool fixed,
+                          std::int32_t maxSignificant, std::int32_t fractionDigits) {
+  assert(maxSignificant >= 1);
+  assert(static_cast<std::int64_t>(maxSignificant) + 2 <=
+         static_cast<std::int64_t>(ctx.workspace.size()));
+  DigitRequest request;
+  request.value = value;
+  request.fixed = fixed;
+  request.maxSignificant = maxSignificant;
+  request.fractionDigits = fractionDigits;
+  request.rounding = ctx.rounding;
+  return GenerateDigits(request, ctx.workspace);
+}
+
+}  // namespace edit
+
+EditStatus EditReal(const RealValue& value, std::int32_t w, std::int8_t k, std::int16_t d,
+                    std::int32_t gWidth, std::int16_t e, EditFlags flags, EditOptions options,
+                    char* out) {
+  edit::EditContext ctx;
+  if (!ReadShape(flags, ctx.shape)) return EditStatus::EditBadRequest;
+  // A field of no characters can show nothing; nothing is written.
+  if (w <= 0) return EditStatus::EditOverflow;
+  ctx.value = value;
+  ctx.w = w;
+  ctx.k = k;
+  ctx.d = d;
+  ctx.gWidth = gWidth;
+  ctx.e = e;
+  ctx.flags = flags;
+  ctx.options = options;
+  ctx.rounding = ReadRounding(flags);
+  ctx.out = out;
+
+  const RealClass cls = Decode(value).cls;
+  if (cls == RealClass::NaN || cls == RealClass::Infinity) return edit::EditSpecialValue(ctx);
+
+  std::array<char, kFixedWorkspace> fixedArea;
+  std::unique_ptr<char[]> heapArea;
+  if (w < 62 && d + 2 <= 64) {
+    ctx.workspace = std::span<char>(fixedArea);
+  } else {
+    const std::int64_t probe = edit::ProbeFractionDigits(value.kind, d);
+    const std::int64_t size = 2 * std::max<std::int64_t>(std::int64_t{w} + 2, probe) + 4;
+    heapArea.reset(new (std::nothrow) char[static_cast<std::size_t>(size)]);
+    if (!heapArea) return EditStatus::EditOverflow;
+    ctx.workspace = std::span<char>(heapArea.get(), static_cast<std::size_t>(size));
+  }
+  return EditFinite(ctx);
+}
+
+}  // namespace qmr

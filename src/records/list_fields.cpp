@@ -1,0 +1,58 @@
+#include "records/list_fields.h"
+
+#include <cstring>
+
+#include "numeric/binary128.h"
+#include "numeric/real_value.h"
+#include "editing/edit_real.h"
+#include "records/integer_field.h"
+
+namespace qmr {
+
+ListField ListFieldOf(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::Int1: return {5, 0, 0};
+    case ItemKind::Int2: return {7, 0, 0};
+    case ItemKind::Int4: return {12, 0, 0};
+    case ItemKind::Int8: return {22, 0, 0};
+    case ItemKind::Real4: return {15, 7, 2};
+    case ItemKind::Real8: return {24, 15, 3};
+    case ItemKind::Real16: return {43, 33, 4};
+    case ItemKind::Character: break;
+  }
+  return {};
+}
+
+namespace {
+
+template <class T>
+T Load(const void* address) {
+  T value;
+  std::memcpy(&value, address, sizeof value);
+  return value;
+}
+
+bool EditRealField(const RealValue& value, const ListField& field, char* out) {
+  const EditStatus status = EditReal(value, field.width, 1, field.d, field.width, field.e,
+                                     ExponentDigitsGiven | RoundingValid, 0, out);
+  return status == EditStatus::EditDone || status == EditStatus::EditNaN ||
+         status == EditStatus::EditInfinity;
+}
+
+}  // namespace
+
+bool EditListField(const OutputItem& item, const ListField& field, char* out) {
+  switch (item.kind) {
+    case ItemKind::Int1: return EditInteger(Load<std::int8_t>(item.address), field.width, out);
+    case ItemKind::Int2: return EditInteger(Load<std::int16_t>(item.address), field.width, out);
+    case ItemKind::Int4: return EditInteger(Load<std::int32_t>(item.address), field.width, out);
+    case ItemKind::Int8: return EditInteger(Load<std::int64_t>(item.address), field.width, out);
+    case ItemKind::Real4: return EditRealField(RealValue::FromBits32(Load<std::uint32_t>(item.address)), field, out);
+    case ItemKind::Real8: return EditRealField(RealValue::FromBits64(Load<std::uint64_t>(item.address)), field, out);
+    case ItemKind::Real16: return EditRealField(RealValue::FromBinary128(Load<Binary128>(item.address)), field, out);
+    case ItemKind::Character: break;
+  }
+  return false;
+}
+
+}  // namespace qmr

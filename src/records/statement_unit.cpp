@@ -1,0 +1,29 @@
+#include "records/statement_unit.h"
+
+#include <string>
+
+#include "channels/console_unit.h"
+#include "channels/run_time_error.h"
+
+namespace qmr {
+
+OutputUnit* UnitForStatement(std::int32_t unitNumber) {
+  if (OutputUnit* unit = FindUnit(unitNumber)) {
+    return unit;
+  }
+  std::string failedName = unitNumber == kConsoleUnit ? "CONOUT$" : "";
+  IoResult result;
+  if (unitNumber == kConsoleUnit) {
+    result = connectConsoleUnit(&failedName);
+  } else {
+    const std::string name = "fort." + std::to_string(unitNumber);
+    result = openUnit(unitNumber, name.data(), name.size(), "UNKNOWN", 7, &failedName);
+  }
+  if (result) {
+    FailIoStatement(unitNumber, failedName, result.number, result.systemError);
+    return nullptr;
+  }
+  return FindUnit(unitNumber);
+}
+
+}  // namespace qmr

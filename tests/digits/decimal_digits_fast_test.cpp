@@ -1,0 +1,107 @@
+// The fast path: whatever it answers equals the exact path's answer, it does
+// answer the common requests, and it declines where its error bound cannot
+// decide.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/sweep.h"
+#include "digits/decimal_digits_exact.h"
+#include "digits/decimal_digits_fast.h"
+
+namespace qmr {
+namespace {
+
+std::string Text(const DigitResult& r) {
+  std::string s = std::to_string(static_cast<int>(r.status)) + (r.negative ? " - " : " + ") +
+                  std::to_string(r.exponent) + " ";
+  if (r.status != DigitStatus::ZeroResult) s.append(r.digits, static_cast<std::size_t>(r.count));
+  return s;
+}
+
+// Fraction of requests the fast path answered; fails at the first disagreement.
+double AgreementSweep(RealKind kind, int biasedLow, int biasedHigh, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  const int fractionBits = kind == RealKind::Binary32 ? 23 : 52;
+  std::vector<char> fastSpace(64);
+  std::vector<char> exactSpace(64);
+  const std::uint64_t count = test::SweepCount(200000);
+  std::uint64_t answered = 0;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t biased = static_cast<std::uint64_t>(biasedLow) + rng() % static_cast<std::uint64_t>(biasedHigh - biasedLow + 1);
+    const std::uint64_t fraction = rng() & ((1ull << fractionBits) - 1);
+    const std::uint64_t bits = ((rng() & 1) << (fractionBits + (kind == RealKind::Binary32 ? 8 : 11))) |
+                               (biased << fractionBits) | fraction;
+    DigitRequest request;
+    request.value = kind == RealKind::Binary32 ? RealValue::FromBits32(static_cast<std::uint32_t>(bits))
+                                               : RealValue::FromBits64(bits);
+    request.rounding = static_cast<RoundingMode>(rng() % 5);
+    request.fixed = (i & 1) != 0;
+    request.maxSignificant = request.fixed ? 40 : 1 + static_cast<std::int32_t>(rng() % 18);
+    request.fractionDigits = static_cast<std::int32_t>(rng() % 12);
+    DigitResult fast;
+    if (!GenerateDigitsFast(request, fastSpace, fast)) continue;
+    ++answered;
+    const DigitResult exact = GenerateDigitsExact(request, exactSpace);
+    if (Text(fast) != Text(exact)) {
+      ADD_FAILURE() << "bits 0x" << std::hex << bits << std::dec << " fixed " << request.fixed << " maxSignificant "
+                    << request.maxSignificant << " fractionDigits " << request.fractionDigits << " mode "
+                    << static_cast<int>(request.rounding) << "\n fast  " << Text(fast) << "\n exact "
+                    << Text(exact);
+      return 0;
+    }
+  }
+  return static_cast<double>(answered) / static_cast<double>(count);
+}
+
+TEST(DecimalDigitsFast, AgreesWithTheExactPathAndAnswersMostTypicalRequests) {
+  // Values about 1e-3 .. 1e3, where fixed requests keep within 18 digits.
+  EXPECT_GT(AgreementSweep(RealKind::Binary64, 1023 - 10, 1023 + 10, 0xFA57064), 0.9);
+  EXPECT_GT(AgreementSweep(RealKind::Binary32, 127 - 10, 127 + 10, 0xFA57032), 0.9);
+}
+
+TEST(DecimalDigitsFast, AgreesOverTheWholeExponentRange) {
+  // Fixed requests are mostly too long here; significant ones are answered.
+  EXPECT_GT(AgreementSweep(RealKind::Binary64, 0, 2046, 0xFA57164), 0.45);
+  EXPECT_GT(AgreementSweep(RealKind::Binary32, 0, 254, 0xFA57132), 0.45);
+}
+
+TEST(DecimalDigitsFast, DeclinesWhatItCannotDecide) {
+  struct Case {
+    const char* label;
+    DigitRequest request;
+  };
+  const Case cases[] = {
+      {"binary128 is never taken", {RealValue::FromBinary128(MakeBinary128(0x3FFF000000000000, 0)), false, 5, 0}},
+      {"more than 18 digits", {RealValue::FromDouble(0.1), false, 19, 0}},
+      {"fixed, nothing reaches the last place", {RealValue::FromDouble(0.001), true, 10, 1}},
+      {"NaN", {RealValue::FromBits64(0x7FF8000000000000), false, 5, 0}},
+      {"zero", {RealValue::FromDouble(0.0), false, 5, 0}},
+      // 1e22 is exact in binary64; 17 digits need 10^-5, an inexact table entry,
+      // so an exact integer cannot be told from one just above or below.
+      {"exact integer through an inexact power of ten", {RealValue::FromDouble(1e22), false, 17, 0}},
+  };
+  std::vector<char> workspace(64);
+  for (const Case& c : cases) {
+    DigitResult r;
+    EXPECT_FALSE(GenerateDigitsFast(c.request, workspace, r)) << c.label;
+  }
+}
+
+TEST(DecimalDigitsFast, DecidesExactTiesThroughExactPowersOfTen) {
+  // 10^2 and 10^3 are held exactly, so these ties are decided, not declined.
+  std::vector<char> workspace(64);
+  DigitResult r;
+  ASSERT_TRUE(GenerateDigitsFast({RealValue::FromDouble(0.125), false, 2, 0}, workspace, r));
+  EXPECT_EQ(Text(r), "0 + 0 12");
+  ASSERT_TRUE(GenerateDigitsFast({RealValue::FromDouble(0.375), false, 2, 0}, workspace, r));
+  EXPECT_EQ(Text(r), "0 + 0 38");
+  ASSERT_TRUE(GenerateDigitsFast({RealValue::FromDouble(1234.5), true, 10, 0, RoundingMode::NearestAway}, workspace, r));
+  EXPECT_EQ(Text(r), "0 + 4 1235");
+}
+
+}  // namespace
+}  // namespace qmr

@@ -1,0 +1,224 @@
+// The format walk on hand-assembled programs: reversion, groups, control
+// items, and the programs it refuses.
+#include "records/format_cursor.h"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/format_assembly.h"
+#include "records/report_formats.h"
+
+namespace qmr {
+namespace {
+
+using namespace qmr::test;
+
+std::string Token(const FormatItem& item) {
+  std::string out;
+  switch (item.category) {
+    case FormatCategory::FormatEnd: out = "END"; break;
+    case FormatCategory::Slash: out = "/"; break;
+    case FormatCategory::Colon: out = ":"; break;
+    case FormatCategory::A: out = "A"; break;
+    case FormatCategory::AWidth: out = "A" + std::to_string(item.width); break;
+    case FormatCategory::EWidth: out = "E" + std::to_string(item.width) + "." + std::to_string(item.digits); break;
+    case FormatCategory::DWidth: out = "D" + std::to_string(item.width) + "." + std::to_string(item.digits); break;
+    case FormatCategory::LiteralText: out = "'" + std::string(item.text, static_cast<std::size_t>(item.width)) + "'"; break;
+    case FormatCategory::Q: out = "Q"; break;
+    case FormatCategory::Dollar: out = "$"; break;
+    default: out = "#" + std::to_string(static_cast<int>(item.category)); break;
+  }
+  if (item.repeat > 1) out += "x" + std::to_string(item.repeat);
+  return out;
+}
+
+// The items the walk returns in `steps` calls, or up to its error.
+std::string Walk(const Bytes& program, int steps) {
+  FormatCursor cursor;
+  ResetFormatCursor(cursor, program.data());
+  std::string out;
+  for (int i = 0; i < steps; ++i) {
+    if (i > 0) out += ' ';
+    if (const int error = NextFormatItem(cursor)) {
+      return out + "ERR" + std::to_string(error);
+    }
+    EXPECT_EQ(cursor.repeatLeft, cursor.current.repeat);
+    out += Token(cursor.current);
+  }
+  return out;
+}
+
+Bytes Of(std::span<const std::uint8_t> bytes) { return Bytes(bytes.begin(), bytes.end()); }
+
+struct WalkCase {
+  const char* name;
+  Bytes program;
+  int steps;
+  const char* expected;
+};
+
+TEST(NextFormatItemTest, WalkTable) {
+  const Bytes e = EItem(15, 6);
+  const Bytes d = DItem(24, 15);
+  const WalkCase cases[] = {
+      {"format 1 reverts to the start", Of(formats::kFormat1), 6, "A E15.6 END A E15.6 END"},
+      {"format 7", Of(formats::kFormat7), 5, "/ A A END /"},
+      {"reversion to the last top-level group",
+       Program({FormatBegin(), AItem(), GroupBegin(2), e, GroupEnd(), AItem(), GroupBegin(1), d, GroupEnd(),
+                FormatEnd()}),
+       8, "A E15.6 E15.6 A D24.15 END D24.15 END"},
+      {"nested groups revert to the outer group",
+       Program({FormatBegin(), AItem(), GroupBegin(2), e, GroupBegin(2), d, GroupEnd(), GroupEnd(), AItem(),
+                FormatEnd()}),
+       17, "A E15.6 D24.15 D24.15 E15.6 D24.15 D24.15 A END E15.6 D24.15 D24.15 E15.6 D24.15 D24.15 A END"},
+      {"repeat count comes with the item", Program({FormatBegin(), AItem(3), FormatEnd()}), 3, "Ax3 END Ax3"},
+      {"long group begin", Program({FormatBegin(), Long(0x03, 2, 0), AItem(), Long(0x04, 1, 0), FormatEnd()}), 4,
+       "A A END A"},
+      // Without skipping a pass that returns nothing this would walk 4e18 passes.
+      {"control-only group passes are skipped",
+       Program({FormatBegin(), AItem(), Long(0x03, 2000000000, 0), Long(0x03, 2000000000, 0), ScaleFactor(1),
+                GroupEnd(), GroupEnd(), AItem(), FormatEnd()}),
+       5, "A A END A END"},
+      {"text, Q and $ go to the statement",
+       Program({FormatBegin(), Literal("ab"), Short(0x44), Short(0x45), ColonItem(), FormatEnd()}), 5,
+       "'ab' Q $ : END"},
+      {"control items are passed over",
+       Program({FormatBegin(), Short(0x3A), Short(0x3B), Short(0x3C), Short(0x64), Short(0x6A), ScaleFactor(2),
+                AItem(), FormatEnd()}),
+       2, "A END"},
+      {"opcode 0x34", Program({FormatBegin(), AItem(), Short(0x34), FormatEnd()}), 3, "A ERR62"},
+      {"opcode 0x74", Program({FormatBegin(), AItem(), Short(0x74), FormatEnd()}), 3, "A ERR62"},
+      {"short category 0", Program({FormatBegin(), Short(0x35), FormatEnd()}), 1, "ERR62"},
+      {"long category 0", Program({FormatBegin(), Long(0x00, 1, 1), FormatEnd()}), 1, "ERR62"},
+      {"group end with no group", Program({FormatBegin(), AItem(), GroupEnd(), FormatEnd()}), 2, "A ERR62"},
+      {"format end inside a group", Program({FormatBegin(), AItem(), GroupBegin(1), AItem(), FormatEnd()}), 3,
+       "A A ERR62"},
+      {"nX", Program({FormatBegin(), ShortU16(0x40, 3), AItem(), FormatEnd()}), 1, "ERR62"},
+      {"Tn", Program({FormatBegin(), ShortU16(0x41, 3), AItem(), FormatEnd()}), 1, "ERR62"},
+      {"TLn", Program({FormatBegin(), ShortU16(0x42, 3), AItem(), FormatEnd()}), 1, "ERR62"},
+      {"TRn", Program({FormatBegin(), Long(0x0E, 1, 3), AItem(), FormatEnd()}), 1, "ERR62"},
+      {"repeat 0 on A", Program({FormatBegin(), AItem(0), FormatEnd()}), 1, "ERR62"},
+      {"repeat 0 on a long E", Program({FormatBegin(), EItem(15, 6, 0), FormatEnd()}), 1, "ERR62"},
+      {"negative repeat on a group", Program({FormatBegin(), Long(0x03, -1, 0), AItem(), GroupEnd(), FormatEnd()}),
+       1, "ERR62"},
+      {"expression flags", Program({FormatBegin(), Long(0x1F, 1, 15, 6, 0, 2), FormatEnd()}), 1, "ERR62"},
+      {"negative width", Program({FormatBegin(), Long(0x1F, 1, -15, 6), FormatEnd()}), 1, "ERR62"},
+      {"kP beyond a signed byte", Program({FormatBegin(), ScaleFactor(128), AItem(), FormatEnd()}), 1, "ERR62"},
+      {"kP at the signed byte's ends",
+       Program({FormatBegin(), ScaleFactor(-128), ScaleFactor(127), AItem(), FormatEnd()}), 1, "A"},
+  };
+  for (const WalkCase& c : cases) {
+    EXPECT_EQ(Walk(c.program, c.steps), c.expected) << c.name;
+  }
+}
+
+TEST(NextFormatItemTest, GroupsNestSixteenDeep) {
+  auto nested = [](int depth) {
+    Bytes program = FormatBegin();
+    for (int i = 0; i < depth; ++i) program = Program({program, GroupBegin(1)});
+    program = Program({program, AItem()});
+    for (int i = 0; i < depth; ++i) program = Program({program, GroupEnd()});
+    return Program({program, FormatEnd()});
+  };
+  EXPECT_EQ(Walk(nested(16), 3), "A END A");
+  EXPECT_EQ(Walk(nested(17), 1), "ERR62");
+}
+
+// k stays until the statement ends (reversion to a group does not run the kP
+// before it again) and is 0 after a reset.
+TEST(NextFormatItemTest, ScaleFactorKeptUntilReset) {
+  const Bytes program =
+      Program({FormatBegin(), ScaleFactor(1), GroupBegin(1), EItem(15, 6), GroupEnd(), ScaleFactor(-3), FormatEnd()});
+  FormatCursor cursor;
+  ResetFormatCursor(cursor, program.data());
+  EXPECT_EQ(cursor.scaleFactor, 0);
+  const int expected[] = {1, -3, -3, -3};
+  for (int k : expected) {
+    ASSERT_EQ(NextFormatItem(cursor), 0);
+    EXPECT_EQ(cursor.scaleFactor, k) << Token(cursor.current);
+  }
+  ResetFormatCursor(cursor, program.data());
+  EXPECT_EQ(cursor.scaleFactor, 0);
+}
+
+struct ModeCase {
+  Bytes item;
+  SignMode sign;
+  RoundingRequest rounding;
+  DecimalMode decimal;
+};
+
+TEST(NextFormatItemTest, ModeItems) {
+  using R = RoundingRequest;
+  const ModeCase cases[] = {
+      {Short(0x3C), SignMode::Plus, R::None, DecimalMode::Point},             // SP
+      {Short(0x3D), SignMode::Suppress, R::None, DecimalMode::Point},         // SS
+      {Short(0x3E), SignMode::ProcessorDefault, R::None, DecimalMode::Point}, // S
+      {Short(0x3A), SignMode::ProcessorDefault, R::None, DecimalMode::Point}, // BN
+      {Short(0x3B), SignMode::ProcessorDefault, R::None, DecimalMode::Point}, // BZ
+      {Short(0x64), SignMode::ProcessorDefault, R::Up, DecimalMode::Point},
+      {Short(0x65), SignMode::ProcessorDefault, R::Down, DecimalMode::Point},
+      {Short(0x66), SignMode::ProcessorDefault, R::Zero, DecimalMode::Point},
+      {Short(0x67), SignMode::ProcessorDefault, R::Nearest, DecimalMode::Point},
+      {Short(0x68), SignMode::ProcessorDefault, R::Compatible, DecimalMode::Point},
+      {Short(0x69), SignMode::ProcessorDefault, R::Processor, DecimalMode::Point},
+      {Long(0x6E, 1, 0), SignMode::ProcessorDefault, R::Zero, DecimalMode::Point},
+      {Short(0x6A), SignMode::ProcessorDefault, R::None, DecimalMode::Comma},
+      {Short(0x6B), SignMode::ProcessorDefault, R::None, DecimalMode::Point},
+  };
+  for (const ModeCase& c : cases) {
+    const Bytes program = Program({FormatBegin(), c.item, EItem(15, 6), FormatEnd()});
+    FormatCursor cursor;
+    ResetFormatCursor(cursor, program.data());
+    ASSERT_EQ(NextFormatItem(cursor), 0);
+    EXPECT_EQ(cursor.current.category, FormatCategory::EWidth);
+    EXPECT_EQ(cursor.sign, c.sign) << int{c.item[0]};
+    EXPECT_EQ(cursor.rounding, c.rounding) << int{c.item[0]};
+    EXPECT_EQ(cursor.decimal, c.decimal) << int{c.item[0]};
+  }
+  // A later item changes the mode back within the same statement.
+  const Bytes program = Program({FormatBegin(), Short(0x3C), AItem(), Short(0x3D), Short(0x6A), AItem(),
+                                 Short(0x3E), Short(0x6B), AItem(), FormatEnd()});
+  FormatCursor cursor;
+  ResetFormatCursor(cursor, program.data());
+  ASSERT_EQ(NextFormatItem(cursor), 0);
+  EXPECT_EQ(cursor.sign, SignMode::Plus);
+  ASSERT_EQ(NextFormatItem(cursor), 0);
+  EXPECT_EQ(cursor.sign, SignMode::Suppress);
+  EXPECT_EQ(cursor.decimal, DecimalMode::Comma);
+  ASSERT_EQ(NextFormatItem(cursor), 0);
+  EXPECT_EQ(cursor.sign, SignMode::ProcessorDefault);
+  EXPECT_EQ(cursor.decimal, DecimalMode::Point);
+}
+
+// Whether a data edit descriptor was met since the reversion point was last
+// entered, seen after each item the walk returns.
+std::string MetFlags(const Bytes& program, int steps) {
+  FormatCursor cursor;
+  ResetFormatCursor(cursor, program.data());
+  std::string out;
+  for (int i = 0; i < steps; ++i) {
+    if (NextFormatItem(cursor) != 0) return out + "ERR";
+    out += Token(cursor.current) + (cursor.dataDescriptorMet ? "+ " : "- ");
+  }
+  return out;
+}
+
+TEST(NextFormatItemTest, DataDescriptorMetSinceReentry) {
+  EXPECT_EQ(MetFlags(Program({FormatBegin(), SlashItem(), AItem(), FormatEnd()}), 4), "/- A+ END+ /- ");
+  EXPECT_EQ(MetFlags(Program({FormatBegin(), SlashItem(), FormatEnd()}), 3), "/- END- /- ");
+  // A top-level group is where the next pass starts: it has no descriptor.
+  EXPECT_EQ(MetFlags(Program({FormatBegin(), AItem(), GroupBegin(1), SlashItem(), GroupEnd(), FormatEnd()}), 3),
+            "A+ /- END- ");
+  // A nested group is part of the top-level group's pass.
+  EXPECT_EQ(MetFlags(Program({FormatBegin(), GroupBegin(1), AItem(), GroupBegin(1), SlashItem(), GroupEnd(),
+                              GroupEnd(), FormatEnd()}),
+                     4),
+            "A+ /+ END+ A+ ");
+}
+
+}  // namespace
+}  // namespace qmr
