@@ -111,10 +111,21 @@ platform::Disposition DispositionOf(OpenStatus status) {
   return platform::Disposition::OpenAlways;
 }
 
-// Connects a device name. Only the console's output names lead somewhere on
-// this system: they write to the standard output like the console unit.
+// Connects a device name. The console's names write to the standard output
+// like the console unit, ERR to the standard error, and NUL to the null
+// device, which discards what it is given as a user of that name expects.
+// The printer and serial names have nothing to lead to on this system.
 IoResult ConnectDevice(OutputUnit& unit, std::string_view name) {
   const std::string base = DeviceBase(name);
+  if (base == "NUL") {
+    const platform::OpenOutcome opened =
+        platform::OpenFile("/dev/null", platform::Access::ReadWrite, platform::Disposition::OpenExisting);
+    if (opened.fd < 0) {
+      return OpenError(opened.error);
+    }
+    unit.handle = opened.fd;
+    return {};
+  }
   if (base == "CON" || base == "CONOUT$" || base == "USER" || base == "LINE") {
     unit.handle = 1;
   } else if (base == "ERR") {

@@ -54,7 +54,11 @@ TEST_F(OpenUnitTest, FailuresAreNumbered) {
       // Relative, so the joined path passes 256 characters and the name is
       // used as it is: a file name longer than the system allows.
       {std::string(256, 'n'), "unknown", kErrorFileName},
+      // Printer and serial devices have nothing to connect to.
       {"PRN", "unknown", kErrorNoSuchDevice},
+      {"lpt1.txt", "unknown", kErrorNoSuchDevice},
+      {"Com4", "unknown", kErrorNoSuchDevice},
+      {"Aux.dat", "unknown", kErrorNoSuchDevice},
   };
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
@@ -65,6 +69,23 @@ TEST_F(OpenUnitTest, FailuresAreNumbered) {
     EXPECT_FALSE(failed.empty());
   }
   std::filesystem::current_path(previous);
+}
+
+TEST_F(OpenUnitTest, NullDeviceTakesRecordsAndCreatesNoFile) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  const IoResult result = OpenNamed("Nul.txt", "unknown");
+  std::filesystem::current_path(previous);
+  ASSERT_FALSE(result);
+  OutputUnit* unit = FindUnit(1);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_FALSE(unit->isStandardHandle);
+  for (int record = 0; record < 3; ++record) {
+    beginRecord(*unit);
+    EXPECT_FALSE(emitRecord(*unit));
+  }
+  EXPECT_EQ(closeAllUnits().result.number, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
 }
 
 TEST_F(OpenUnitTest, FileLockedByAnotherWriterConnectsReadOnlyAndRefusesRecords) {

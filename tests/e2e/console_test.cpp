@@ -139,6 +139,19 @@ TEST(Console, PrintFileTakesTheLinesAndTheTerminalShowsNone) {
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
+TEST(Console, PrintToTheNullDeviceDiscardsTheLines) {
+  TempDir dir;
+  RunOptions options = OnTerminal("k");
+  options.set = {{"TRV_PRINT", "nul.lst"}};  // the device word is the part before the last "."
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.terminal, "k");
+  EXPECT_FALSE(std::filesystem::exists(dir / "nul.lst"));
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
 TEST(Console, PrintFileThatCannotBeOpenedIsReportedWithItsName) {
   TempDir dir;
   RunOptions options = OnTerminal("k");
