@@ -1,0 +1,120 @@
+// The command lines of both programs: qmr's and qmr-edit's --help and
+// --version, qmr ignoring every other argument list, and qmr-edit refusing
+// stray arguments.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace qmr::test {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr const char* kResultFile = "Dorurerur-QMR.rez";
+constexpr const char* kPrompt = " Apasa orice tasta";
+
+std::vector<std::string> WithArguments(const char* program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
+}
+
+TEST(QmrCommandLine, HelpAndVersionAnswerAtOnceAndLeaveTheResultFileAlone) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string expectedStart;
+  } cases[] = {
+      {{"--help"}, "Usage: qmr [--help | --version]\n"},
+      {{"-h"}, "Usage: qmr [--help | --version]\n"},
+      {{"--version"}, std::string("qmr ") + QMR_VERSION + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    TempDir dir;
+    WriteFileBytes(dir / kResultFile, "an older report\r\n");
+    RunOptions options;
+    options.argv = WithArguments(QMR_BINARY, c.arguments);
+    // On a terminal, so a run that went on to the key wait would never end.
+    options.onTerminal = true;
+    options.stdoutOnTerminal = false;
+    options.timeout = seconds(15);
+    const RunResult run = RunProgram(dir.path(), options);
+    ASSERT_FALSE(run.timedOut) << run.terminal;
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out.substr(0, c.expectedStart.size()), c.expectedStart) << run.out;
+    if (c.arguments[0] == "--version") {
+      EXPECT_EQ(run.out, c.expectedStart);
+    }
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.terminal, "");
+    EXPECT_EQ(ReadFileBytes(dir / kResultFile), "an older report\r\n");
+  }
+}
+
+TEST(QmrCommandLine, EveryOtherArgumentListWritesTheReportAndWaits) {
+  const std::vector<std::string> argumentLists[] = {
+      {"foo"}, {"--help", "--version"}, {"-h", "x"}, {"--HELP"}, {"--versions"}, {""},
+  };
+  for (const auto& arguments : argumentLists) {
+    SCOPED_TRACE(arguments[0]);
+    TempDir dir;
+    bool promptShown = false;
+    RunOptions options;
+    options.argv = WithArguments(QMR_BINARY, arguments);
+    options.onTerminal = true;
+    options.timeout = seconds(20);
+    options.interact = [&](Terminal& terminal) {
+      promptShown = terminal.WaitForOutput(kPrompt, seconds(15));
+      terminal.Type("k");
+    };
+    const RunResult run = RunProgram(dir.path(), options);
+    ASSERT_TRUE(promptShown) << run.terminal;
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+  }
+}
+
+TEST(QmrEditCommandLine, HelpVersionAndStrayArguments) {
+  const std::string usage = "usage: qmr-edit [--help | --version] < requests\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;  // exact, or the start of it when `outIsPrefix`
+    bool outIsPrefix;
+    std::string err;
+  } cases[] = {
+      {{"--help"}, 0, usage, true, ""},
+      {{"-h"}, 0, usage, true, ""},
+      {{"--version"}, 0, std::string("qmr-edit ") + QMR_VERSION + "\n", false, ""},
+      {{"-x"}, 2, "", false, "qmr-edit: unexpected argument '-x'\n" + usage},
+      {{"D", "8"}, 2, "", false, "qmr-edit: unexpected argument 'D'\n" + usage},
+      {{"--help", "more"}, 2, "", false, "qmr-edit: unexpected argument 'more'\n" + usage},
+      {{"--version", "--help"}, 2, "", false, "qmr-edit: unexpected argument '--help'\n" + usage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    TempDir dir;
+    RunOptions options;
+    options.argv = WithArguments(QMR_EDIT_BINARY, c.arguments);
+    options.timeout = seconds(15);
+    const RunResult run = RunProgram(dir.path(), options);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitStatus, c.status);
+    if (c.outIsPrefix) {
+      EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << run.out;
+      EXPECT_GT(run.out.size(), c.out.size());
+    } else {
+      EXPECT_EQ(run.out, c.out);
+    }
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+}  // namespace
+}  // namespace qmr::test
