@@ -149,6 +149,12 @@ RunResult RunProgram(const fs::path& directory, const RunOptions& options) {
   const bool captureOut = !options.onTerminal || !options.stdoutOnTerminal;
   if (captureOut && ::pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 
+  // The keys "typed before the start" must be on the terminal before the
+  // program runs; the child waits on this pipe until they are.
+  int startGate[2] = {-1, -1};
+  const bool gated = options.onTerminal && !options.typedBeforeStart.empty();
+  if (gated && ::pipe2(startGate, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+
   int master = -1;
   pid_t pid;
   if (options.onTerminal) {
@@ -163,6 +169,12 @@ RunResult RunProgram(const fs::path& directory, const RunOptions& options) {
       ::dup2(devNull, STDIN_FILENO);
       ::setsid();  // no controlling terminal, as under CI
     }
+    if (gated) {
+      ::close(startGate[1]);
+      char byte;
+      while (::read(startGate[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+    }
     ExecChild(directory, options, captureOut ? outPipe[1] : -1, errPipe[1]);
   }
   ::close(errPipe[1]);
@@ -172,8 +184,10 @@ RunResult RunProgram(const fs::path& directory, const RunOptions& options) {
 
   RunResult result;
   Terminal terminal(master);
-  if (options.onTerminal && !options.typedBeforeStart.empty()) {
+  if (gated) {
+    ::close(startGate[0]);
     terminal.Type(options.typedBeforeStart);
+    ::close(startGate[1]);
   }
   if (options.onTerminal && options.interact) {
     options.interact(terminal);
