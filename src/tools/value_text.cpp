@@ -99,7 +99,15 @@ std::optional<ScannedNumber> Scan(std::string_view body, std::string_view whole,
 
 // Whether the finite nonzero `value` is exactly the number that was read.
 bool IsExact(const ScannedNumber& n, const RealValue& value) {
+  const DecodedReal d = Decode(value);
+  uint128 m = d.significand;
+  std::int64_t mExponent = d.exponent;
+  while ((m & 1) == 0) m >>= 1, ++mExponent;
   if (n.form == ScannedNumber::Form::Decimal) {
+    // m * 2^mExponent with m odd ends exactly -mExponent places after the
+    // point; a decimal that ends elsewhere differs, and the long expansion
+    // is needed only when the places agree.
+    if (static_cast<std::int64_t>(n.digits.size()) - n.point != -mExponent) return false;
     std::string error;
     const std::string exact = ExactDecimal(value);
     const std::string_view magnitude = std::string_view(exact).substr(exact[0] == '-' ? 1 : 0);
@@ -112,11 +120,7 @@ bool IsExact(const ScannedNumber& n, const RealValue& value) {
   uint128 h = 0;
   for (char c : n.digits) h = (h << 4) | static_cast<unsigned>(IsDigit(c) ? c - '0' : Lower(c) - 'a' + 10);
   std::int64_t hExponent = 4 * (n.point - static_cast<std::int64_t>(n.digits.size())) + n.binaryShift;
-  const DecodedReal d = Decode(value);
-  uint128 m = d.significand;
-  std::int64_t mExponent = d.exponent;
   while ((h & 1) == 0) h >>= 1, ++hExponent;
-  while ((m & 1) == 0) m >>= 1, ++mExponent;
   return h == m && hExponent == mExponent;
 }
 
