@@ -9,6 +9,7 @@
 // an earlier one, as in a format.
 // Example: "RU,1P,E15.6E3" is category Ew.dEe with w 15, d 6, e 3, k 1 and
 // rounding up.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,11 +1,11 @@
 #include "tools/value_text.h"
 
-#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 
 #include "tools/exact_decimal.h"
+#include "tools/read_binary128.h"
 #include "tools/request_fields.h"
 
 namespace qmr::tools {
@@ -130,7 +130,7 @@ RealValue Convert(RealKind kind, const std::string& text) {
     case RealKind::Binary64: return RealValue::FromDouble(std::strtod(text.c_str(), nullptr));
     case RealKind::Binary128: break;
   }
-  return RealValue::FromBinary128(FromBits(std::bit_cast<uint128>(strtof128(text.c_str(), nullptr))));
+  return RealValue::FromBinary128(ReadBinary128(text.c_str()));
 }
 
 }  // namespace

@@ -177,9 +177,9 @@ TEST(ValueText, HalfwayBinary64InputsRoundToEven) {
     const RealValue low = test::RandomBits(rng, RealKind::Binary64);
     const std::uint64_t bits = low.bits.lo & ~(std::uint64_t{1} << 63);
     if (bits >= 0x7FEFFFFFFFFFFFFFu) continue;  // no finite upper neighbour
-    const auto lowValue = static_cast<_Float128>(std::bit_cast<double>(bits));
-    const auto highValue = static_cast<_Float128>(std::bit_cast<double>(bits + 1));
-    const _Float128 middle = lowValue + (highValue - lowValue) / 2;  // exact in binary128
+    const auto lowValue = static_cast<__float128>(std::bit_cast<double>(bits));
+    const auto highValue = static_cast<__float128>(std::bit_cast<double>(bits + 1));
+    const __float128 middle = lowValue + (highValue - lowValue) / 2;  // exact in binary128
     const test::DecimalExpansion e =
         test::ExpandExactly(RealValue::FromBinary128(FromBits(std::bit_cast<uint128>(middle))));
     const std::string exponent = "e" + std::to_string(e.exponent);
