@@ -1,5 +1,6 @@
 #include "tools/descriptor_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <vector>

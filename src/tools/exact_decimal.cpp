@@ -1,5 +1,6 @@
 #include "tools/exact_decimal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 

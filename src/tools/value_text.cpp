@@ -1,5 +1,6 @@
 #include "tools/value_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
