@@ -7,6 +7,7 @@
 #include "channels/run_time_error_numbers.h"
 #include "numeric/binary128.h"
 #include "editing/edit_real.h"
+#include "records/real_edit_arguments.h"
 
 namespace qmr {
 
@@ -57,37 +58,14 @@ RealValue LoadReal(RealKind kind, const void* address) {
   return RealValue::FromBinary128(value);
 }
 
-// The selector the editor takes for the statement's rounding request.
-std::uint32_t RoundingSelector(RoundingRequest rounding) {
-  switch (rounding) {
-    case RoundingRequest::Up: return 4;
-    case RoundingRequest::Down: return 2;
-    case RoundingRequest::Zero: return 1;
-    case RoundingRequest::Compatible: return 6;
-    case RoundingRequest::None:
-    case RoundingRequest::Nearest:
-    case RoundingRequest::Processor:
-      break;
-  }
-  return 0;
-}
-
 bool WriteRealField(const FormattedFieldPlan& plan, const FormatItem& descriptor, const OutputItem& item,
                     const FormatCursor& cursor, char* out) {
-  EditFlags flags = ExponentForm | RoundingValid | (RoundingSelector(cursor.rounding) << RoundingSelectorShift);
-  if (descriptor.category == FormatCategory::DWidth) {
-    flags |= LetterD;
-  }
-  if (descriptor.category == FormatCategory::EWidthExponent) {
-    flags |= ExponentDigitsGiven;
-  }
-  if (cursor.sign == SignMode::Plus) {
-    flags |= PlusSign;
-  }
-  const EditOptions options = cursor.decimal == DecimalMode::Comma ? DecimalComma : 0u;
-  const EditStatus status =
-      EditReal(LoadReal(plan.realKind, item.address), plan.width, static_cast<std::int8_t>(cursor.scaleFactor),
-               descriptor.digits, /*gWidth=*/0, descriptor.exponent, flags, options, out);
+  // The plan admits only the descriptors the mapping knows.
+  const std::optional<RealEditArguments> a =
+      RealEditArgumentsFor(descriptor, plan.realKind, FieldModesOf(cursor));
+  if (!a) return false;
+  const EditStatus status = EditReal(LoadReal(plan.realKind, item.address), plan.width, a->k, a->d, a->gWidth,
+                                     a->e, a->flags, a->options, out);
   return status == EditStatus::EditDone || status == EditStatus::EditNaN || status == EditStatus::EditInfinity;
 }
 

@@ -1,49 +1,60 @@
-// qmr-edit: answers digit (D) and edit (E) requests read from standard input,
-// one answer line per request line, in order.
+// qmr-edit: shows how a real value is edited into a field. Answers the
+// requests of its command line, or else those of standard input, one answer
+// per request, in order. Exit status 0 when every request was answered, 1
+// when any answer was an error (or the answers could not be written), 2 for
+// a bad command line.
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "tools/command_line.h"
 #include "tools/edit_driver.h"
 
 namespace {
 
-constexpr const char kUsageLine[] = "usage: qmr-edit [--help | --version] < requests\n";
-constexpr const char kRequestForms[] =
-    "Answers one line per request line read from standard input:\n"
-    "  D <kind> <hex> <fixed> <maxSignificant> <fractionDigits> <mode>\n"
-    "  E <kind> <hex> <w> <k> <d> <gWidth> <e> <flags> <options>\n"
-    "<kind> is 4, 8 or 16; <hex> the value's bit pattern. See qmr-edit(1).\n";
-
-bool IsHelp(std::string_view argument) { return argument == "--help" || argument == "-h"; }
-bool IsVersion(std::string_view argument) { return argument == "--version"; }
+constexpr int kAllAnswered = 0;
+constexpr int kSomeErrors = 1;
+constexpr int kBadCommandLine = 2;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && IsHelp(argv[1])) {
-    std::cout << kUsageLine << kRequestForms << std::flush;
-    return std::cout ? 0 : 1;
+  using namespace qmr::tools;
+  std::ios::sync_with_stdio(false);
+  const CommandLine commandLine = ParseCommandLine(argc, argv);
+  if (!commandLine.error.empty()) {
+    std::cerr << "qmr-edit: " << commandLine.error << '\n' << UsageText();
+    return kBadCommandLine;
   }
-  if (argc == 2 && IsVersion(argv[1])) {
-    std::cout << "qmr-edit " QMR_VERSION "\n" << std::flush;
-    return std::cout ? 0 : 1;
+  if (commandLine.help) {
+    std::cout << UsageText();
+    return std::cout.flush() ? kAllAnswered : kSomeErrors;
   }
-  if (argc > 1) {
-    // The options stand alone, so after one of them the next word is the stray one.
-    const int stray = IsHelp(argv[1]) || IsVersion(argv[1]) ? 2 : 1;
-    std::cerr << "qmr-edit: unexpected argument '" << argv[stray] << "'\n" << kUsageLine;
-    return 2;
+  if (commandLine.version) {
+    std::cout << "qmr-edit " QMR_VERSION "\n";
+    return std::cout.flush() ? kAllAnswered : kSomeErrors;
   }
 
-  std::ios::sync_with_stdio(false);
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    std::cout << qmr::tools::AnswerRequestLine(line) << '\n';
-    // Flush whenever no more input is waiting, so an interactive user or a
-    // pipe partner sees each answer without waiting for the end.
-    if (std::cin.rdbuf()->in_avail() <= 0) std::cout.flush();
+  bool anyError = false;
+  const auto answer = [&](const std::string& text) {
+    anyError = anyError || IsErrorAnswer(text);
+    std::cout << text << '\n';
+  };
+  if (!commandLine.operands.empty()) {
+    const std::string& descriptor = commandLine.operands.front();
+    for (std::size_t i = 1; i < commandLine.operands.size(); ++i) {
+      answer(AnswerHumanRequest(descriptor, commandLine.operands[i], commandLine.settings));
+    }
+  } else {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      answer(AnswerRequestLine(line, commandLine.settings));
+      // Flush whenever no more input is waiting, so an interactive user or a
+      // pipe partner sees each answer without waiting for the end.
+      if (std::cin.rdbuf()->in_avail() <= 0) std::cout.flush();
+    }
   }
   std::cout.flush();
-  return std::cout ? 0 : 1;
+  if (!std::cout) return kSomeErrors;
+  return anyError ? kSomeErrors : kAllAnswered;
 }

@@ -81,21 +81,21 @@ TEST(QmrCommandLine, EveryOtherArgumentListWritesTheReportAndWaits) {
 }
 
 TEST(QmrEditCommandLine, HelpVersionAndStrayArguments) {
-  const std::string usage = "usage: qmr-edit [--help | --version] < requests\n";
+  const std::string usage = "usage: qmr-edit [-v] [--kind 4|8|16] [DESCRIPTOR VALUE...]\n";
   const struct {
     std::vector<std::string> arguments;
     int status;
     std::string out;  // exact, or the start of it when `outIsPrefix`
     bool outIsPrefix;
-    std::string err;
+    std::string err;  // the start of standard error
   } cases[] = {
       {{"--help"}, 0, usage, true, ""},
       {{"-h"}, 0, usage, true, ""},
       {{"--version"}, 0, std::string("qmr-edit ") + QMR_VERSION + "\n", false, ""},
-      {{"-x"}, 2, "", false, "qmr-edit: unexpected argument '-x'\n" + usage},
-      {{"D", "8"}, 2, "", false, "qmr-edit: unexpected argument 'D'\n" + usage},
-      {{"--help", "more"}, 2, "", false, "qmr-edit: unexpected argument 'more'\n" + usage},
-      {{"--version", "--help"}, 2, "", false, "qmr-edit: unexpected argument '--help'\n" + usage},
+      {{"-x"}, 2, "", false, "qmr-edit: unknown option \"-x\"\n" + usage},
+      {{"D", "8"}, 2, "", false, "qmr-edit: "},
+      {{"--help", "more"}, 2, "", false, "qmr-edit: --help and --version stand alone\n" + usage},
+      {{"--version", "--help"}, 2, "", false, "qmr-edit: --help and --version stand alone\n" + usage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
@@ -112,7 +112,8 @@ TEST(QmrEditCommandLine, HelpVersionAndStrayArguments) {
     } else {
       EXPECT_EQ(run.out, c.out);
     }
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+    if (c.status == 0) EXPECT_EQ(run.err, "");
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,8 @@ TEST(EditDriver, MalformedLinesAreAnsweredWithErrors) {
   EXPECT_EQ(answer.rfind("error: ", 0), 0u);
   EXPECT_LT(answer.size(), 200u);
   // Control bytes are shown escaped, so the answer stays one readable line.
-  EXPECT_EQ(AnswerRequestLine(std::string("\x01\r\xff\"z", 5)), "error: unknown request \"\\x01\\x0D\\xFF\\x22z\" (want D or E)");
+  EXPECT_EQ(AnswerRequestLine(std::string("\x01\r\xff\"z", 5)),
+            "error: expected an edit descriptor and a value (or a D or E request), got \"\\x01\\x0D\\xFF\\x22z\"");
 }
 
 TEST(EditDriver, FieldParsers) {
@@ -122,10 +124,13 @@ TEST(EditDriver, BinaryAnswersEveryLineInOrder) {
   std::string output;
   char buf[256];
   while (std::fgets(buf, sizeof buf, pipe) != nullptr) output += buf;
-  EXPECT_EQ(pclose(pipe), 0);
+  // Two of the answers are errors: the status says so.
+  const int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(output,
             "0 0 0 12\n"
-            "error: unknown request \"nonsense\" (want D or E)\n"
+            "error: expected an edit descriptor and a value (or a D or E request), got \"nonsense\"\n"
             "error: empty request\n"
             "0 0 -44 14012985\n"
             "0 0 1 1\n");

@@ -1,0 +1,125 @@
+// The qmr-edit program itself: its command line, its exit status, and every
+// "$ qmr-edit" example of the README, run as written.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CommandRun {
+  std::string output;  // standard output and standard error together
+  int status = -1;
+};
+
+// Runs a shell command in which the word qmr-edit names the built program.
+CommandRun RunCommand(const std::string& command) {
+  std::string shell;
+  for (std::size_t i = 0; i < command.size();) {
+    const bool wordStart = i == 0 || command[i - 1] == ' ' || command[i - 1] == '|';
+    if (wordStart && command.compare(i, 8, "qmr-edit") == 0 &&
+        (i + 8 == command.size() || command[i + 8] == ' ')) {
+      shell += std::string("'") + QMR_EDIT_BINARY + "'";
+      i += 8;
+    } else {
+      shell += command[i++];
+    }
+  }
+  // Standard input is the empty file unless the command pipes into it.
+  shell = "(" + shell + ") 2>&1 </dev/null";
+  CommandRun run;
+  FILE* pipe = popen(shell.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buf[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) run.output.append(buf, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(QmrEditBinary, CommandLineAndExitStatus) {
+  struct Case {
+    const char* command;
+    int status;
+    const char* output;  // the whole output, or its start when it ends in "..."
+  };
+  const Case cases[] = {
+      {"qmr-edit ES15.6 0.1", 0, "\"   1.000000E-01\"\n"},
+      {"qmr-edit --kind 16 RU,F40.35 0.1", 0, "\"   0.10000000000000000000000000000000001\"\n"},
+      {"qmr-edit --kind=4 E15.6 0.1 0.1_8", 0, "\"   0.100000E+00\"\n\"   0.100000E+00\"\n"},
+      {"qmr-edit -1P,E15.6 -0.5", 0, "\"  -0.050000E+01\"\n"},
+      {"qmr-edit F10.1 -inf -- -nan", 0, "\" -Infinity\"\n\"       NaN\"\n"},
+      {"qmr-edit ES15.6 0.1 -v", 0,
+       "\"   1.000000E-01\"\n    value 0.1000000000000000055511151231257827021181583404541015625\n"
+       "    bits  #3FB999999999999A (binary64)\n"},
+      {"qmr-edit E15 1", 1, "error: expected \".\" after the width in \"E15\"\n"},
+      {"qmr-edit E15.6 1 x 2", 1,
+       "\"   0.100000E+01\"\nerror: expected a number, inf, nan or #bits, got \"x\"\n\"   0.200000E+01\"\n"},
+      {"qmr-edit ES15.6", 2, "qmr-edit: a descriptor wants at least one value after it\nusage: ..."},
+      {"qmr-edit --kind 2 ES15.6 1", 2, "qmr-edit: --kind wants 4, 8 or 16, got \"2\"\nusage: ..."},
+      {"qmr-edit --kind", 2, "qmr-edit: --kind wants 4, 8 or 16\nusage: ..."},
+      {"qmr-edit --frobnicate", 2, "qmr-edit: unknown option \"--frobnicate\"\nusage: ..."},
+      {"qmr-edit --help", 0, "usage: qmr-edit ..."},
+      {"printf 'ES15.6 0.1\\n\\nD 8 3FB999999999999A 0 2 0 0\\n' | qmr-edit", 1,
+       "\"   1.000000E-01\"\nerror: empty request\n0 0 0 10\n"},
+      {"printf 'ES15.6 0.1_4\\nE15.6 2\\n' | qmr-edit --kind 16 -v", 0,
+       "\"   1.000000E-01\"\n    value 0.100000001490116119384765625\n    bits  #3DCCCCCD (binary32)\n"
+       "\"   0.200000E+01\"\n    value 2\n    bits  #40000000000000000000000000000000 (binary128)\n"},
+  };
+  for (const Case& c : cases) {
+    const CommandRun run = RunCommand(c.command);
+    EXPECT_EQ(run.status, c.status) << c.command;
+    const std::string expected = c.output;
+    if (expected.ends_with("...")) {
+      const std::string start = expected.substr(0, expected.size() - 3);
+      EXPECT_EQ(run.output.substr(0, start.size()), start) << c.command;
+    } else {
+      EXPECT_EQ(run.output, expected) << c.command;
+    }
+  }
+}
+
+// An example is a line "    $ <command>" that runs qmr-edit, followed by its
+// output lines, indented the same, up to the next example or the first line
+// that is not indented. The rest of the README is not read.
+struct Example {
+  int line = 0;
+  std::string command;
+  std::string output;
+};
+
+std::vector<Example> ReadmeExamples() {
+  std::ifstream readme(std::string(QMR_SOURCE_DIR) + "/README.md");
+  std::vector<Example> examples;
+  std::string text;
+  bool inExample = false;
+  for (int number = 1; std::getline(readme, text); ++number) {
+    const bool indented = text.starts_with("    ");
+    if (indented && text.starts_with("    $ ")) {
+      inExample = text.find("qmr-edit") != std::string::npos;
+      if (inExample) examples.push_back({number, text.substr(6), ""});
+    } else if (inExample && indented) {
+      examples.back().output += text.substr(4) + "\n";
+    } else {
+      inExample = false;
+    }
+  }
+  return examples;
+}
+
+TEST(QmrEditBinary, ReadmeExamplesShowWhatTheProgramSays) {
+  const std::vector<Example> examples = ReadmeExamples();
+  bool sawFirstExample = false;
+  for (const Example& e : examples) {
+    sawFirstExample = sawFirstExample || e.command == "qmr-edit ES15.6 0.1";
+    EXPECT_EQ(RunCommand(e.command).output, e.output) << "README.md line " << e.line << ": " << e.command;
+  }
+  EXPECT_TRUE(sawFirstExample) << "the README shows \"qmr-edit ES15.6 0.1\"";
+}
+
+}  // namespace
