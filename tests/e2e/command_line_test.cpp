@@ -93,7 +93,7 @@ TEST(QmrEditCommandLine, HelpVersionAndStrayArguments) {
       {{"-h"}, 0, usage, true, ""},
       {{"--version"}, 0, std::string("qmr-edit ") + QMR_VERSION + "\n", false, ""},
       {{"-x"}, 2, "", false, "qmr-edit: unknown option \"-x\"\n" + usage},
-      {{"D", "8"}, 2, "", false, "qmr-edit: "},
+      {{"ES15.6"}, 2, "", false, "qmr-edit: a descriptor wants at least one value after it\n" + usage},
       {{"--help", "more"}, 2, "", false, "qmr-edit: --help and --version stand alone\n" + usage},
       {{"--version", "--help"}, 2, "", false, "qmr-edit: --help and --version stand alone\n" + usage},
   };
@@ -113,7 +113,9 @@ TEST(QmrEditCommandLine, HelpVersionAndStrayArguments) {
       EXPECT_EQ(run.out, c.out);
     }
     EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
-    if (c.status == 0) EXPECT_EQ(run.err, "");
+    if (c.status == 0) {
+      EXPECT_EQ(run.err, "");
+    }
   }
 }
 
