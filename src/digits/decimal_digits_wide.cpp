@@ -80,9 +80,10 @@ struct Scaled {
 // binary point; g is the 128 bits just below it.
 //
 // Bound: q = P >> point < 2^127 is checked, and P >= N * 2^255, so
-// point >= BitLength(N) + 128: N is below 2 units of g. With 1 more for the
-// bits of P under g, the true fraction lies in [g, g + 3) units of 2^-128.
-// False when that interval could hold 0, 1/2 or 1.
+// point >= BitLength(N) + 128: N is below 1 unit of g. With 1 more for the
+// bits of P under g, the true fraction lies in [g, g + 2) units of 2^-128;
+// the checks allow g + 3, a unit to spare. False when the interval could
+// hold 0, 1/2 or 1.
 bool ScaleByPowerOfTen(uint128 m, std::int32_t e, std::int32_t s, Scaled& out) {
   const std::int32_t a = s >= 0 ? s / kTenPowerStep : -((-s + kTenPowerStep - 1) / kTenPowerStep);
   const std::int32_t b = s - a * kTenPowerStep;
