@@ -6,7 +6,8 @@
 // formats the nearest long double and is a rough figure only (below about
 // 3.6e-4951 that long double is zero, so the near_2^-16494 figure means nothing).
 // "qmr_exact_path" times the exact path alone, which answers whatever the fast
-// path declines.
+// paths decline; the "exact_fallback" counter of each qmr/<set> line is the
+// fraction of that set's requests that the fast paths decline.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -19,6 +20,8 @@
 
 #include "digits/decimal_digits.h"
 #include "digits/decimal_digits_exact.h"
+#include "digits/decimal_digits_fast.h"
+#include "digits/decimal_digits_wide.h"
 
 namespace {
 
@@ -74,13 +77,29 @@ std::vector<RealValue> MakeInputs(RealKind kind, Set set) {
   return values;
 }
 
+qmr::DigitRequest RequestFor(const RealValue& value, int digits) {
+  return qmr::DigitRequest{value, false, digits, 0, qmr::RoundingMode::NearestEven};
+}
+
+double FallbackFraction(const std::vector<RealValue>& values, int digits) {
+  char workspace[128];
+  int declined = 0;
+  for (const RealValue& v : values) {
+    qmr::DigitResult r;
+    const qmr::DigitRequest request = RequestFor(v, digits);
+    if (!qmr::GenerateDigitsFast(request, workspace, r) && !qmr::GenerateDigitsWide(request, workspace, r)) {
+      ++declined;
+    }
+  }
+  return static_cast<double>(declined) / static_cast<double>(values.size());
+}
+
 template <qmr::DigitResult (*Generate)(const qmr::DigitRequest&, std::span<char>)>
 void RunQmr(benchmark::State& state, const std::vector<RealValue>& values, int digits) {
   char workspace[128];
   std::size_t i = 0;
   for (auto _ : state) {
-    const qmr::DigitRequest request{values[i++ & 1023], false, digits, 0, qmr::RoundingMode::NearestEven};
-    const qmr::DigitResult r = Generate(request, std::span<char>(workspace));
+    const qmr::DigitResult r = Generate(RequestFor(values[i++ & 1023], digits), std::span<char>(workspace));
     benchmark::DoNotOptimize(r);
     benchmark::ClobberMemory();
   }
@@ -155,15 +174,15 @@ void Register(RealKind kind, Set set, int digits) {
   const auto* values = new std::vector<RealValue>(MakeInputs(kind, set));
   const char* kindName = kind == RealKind::Binary32 ? "b32" : kind == RealKind::Binary64 ? "b64" : "b128";
   const std::string suffix = std::string(kindName) + "/" + SetName(set) + "/" + std::to_string(digits);
-  benchmark::RegisterBenchmark(("qmr/" + suffix).c_str(), [values, digits](benchmark::State& st) {
+  const double fallback = FallbackFraction(*values, digits);
+  benchmark::RegisterBenchmark(("qmr/" + suffix).c_str(), [values, digits, fallback](benchmark::State& st) {
     RunQmr<&qmr::GenerateDigits>(st, *values, digits);
+    st.counters["exact_fallback"] = fallback;
   });
-  if (kind != RealKind::Binary128) {
-    // The exact path alone: what a request the fast path declines costs.
-    benchmark::RegisterBenchmark(("qmr_exact_path/" + suffix).c_str(), [values, digits](benchmark::State& st) {
-      RunQmr<&qmr::GenerateDigitsExact>(st, *values, digits);
-    });
-  }
+  // The exact path alone: what a request the fast paths decline costs.
+  benchmark::RegisterBenchmark(("qmr_exact_path/" + suffix).c_str(), [values, digits](benchmark::State& st) {
+    RunQmr<&qmr::GenerateDigitsExact>(st, *values, digits);
+  });
   if (kind == RealKind::Binary32) {
     benchmark::RegisterBenchmark(("snprintf/" + suffix).c_str(),
                                  [values, digits](benchmark::State& st) { RunSnprintf<float>(st, *values, digits); });

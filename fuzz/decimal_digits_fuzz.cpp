@@ -1,4 +1,4 @@
-// Differential fuzzing of digit generation: GenerateDigits (fast path first)
+// Differential fuzzing of digit generation: GenerateDigits (fast paths first)
 // against GenerateDigitsExact for any bit pattern and request, then the same
 // bytes as a qmr-edit D request line, which must answer and never crash.
 #include <cstdint>

@@ -2,12 +2,14 @@
 
 #include "digits/decimal_digits_exact.h"
 #include "digits/decimal_digits_fast.h"
+#include "digits/decimal_digits_wide.h"
 
 namespace qmr {
 
 DigitResult GenerateDigits(const DigitRequest& request, std::span<char> workspace) {
   DigitResult result;
   if (GenerateDigitsFast(request, workspace, result)) return result;
+  if (GenerateDigitsWide(request, workspace, result)) return result;
   return GenerateDigitsExact(request, workspace);
 }
 

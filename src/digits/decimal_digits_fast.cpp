@@ -16,12 +16,6 @@ namespace {
 // reach 10^(c+1) <= 10^19, which still fits 64 bits.
 constexpr int kMaxFastDigits = 18;
 
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 struct Scaled {
   std::uint64_t q = 0;  // floor(|v| * 10^s)
   bool round = false;   // discarded part >= 1/2
@@ -87,18 +81,6 @@ bool ScaleByPowerOfTen(std::uint64_t m, std::int32_t e, std::int32_t s, Scaled& 
   return true;
 }
 
-void WriteDigits(std::uint64_t q, int c, char* out) {
-  int i = c;
-  while (i >= 2) {
-    const auto pair = static_cast<unsigned>(q % 100);
-    q /= 100;
-    i -= 2;
-    out[i] = kDigitPairs[2 * pair];
-    out[i + 1] = kDigitPairs[2 * pair + 1];
-  }
-  if (i == 1) out[0] = static_cast<char>('0' + q);
-}
-
 }  // namespace
 
 bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, DigitResult& result) {
@@ -117,7 +99,7 @@ bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, 
     if (scaled.q >= kPowersOfTen64[c]) continue;  // |v| >= 10^x0: one more decade
     if (scaled.q < kPowersOfTen64[c - 1]) return false;
     assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
-    WriteDigits(scaled.q, c, workspace.data() + 1);
+    digit_assembly::WriteDigits(scaled.q, c, workspace.data() + 1);
     result = digit_assembly::FinishDigits(request, v.negative, x0, n, c, scaled.round, scaled.sticky, workspace);
     return true;
   }

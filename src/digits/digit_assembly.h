@@ -14,6 +14,24 @@ namespace qmr::digit_assembly {
 // At most this many significant digits are ever computed.
 inline constexpr int kMaxComputedDigits = 37;
 
+// The c decimal digits of q (q < 10^c, c <= 19), leading zeros included.
+// Inline: the fast paths write every digit through it.
+inline void WriteDigits(std::uint64_t q, int c, char* out) {
+  static constexpr char kDigitPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  int i = c;
+  while (i >= 2) {
+    const auto pair = static_cast<unsigned>(q % 100);
+    q /= 100;
+    i -= 2;
+    out[i] = kDigitPairs[2 * pair];
+    out[i + 1] = kDigitPairs[2 * pair + 1];
+  }
+  if (i == 1) out[0] = static_cast<char>('0' + q);
+}
+
 // NaN, infinities and zeros: the results that need no digits.
 DigitResult SpecialResult(const DecodedReal& v, std::span<char> workspace);
 

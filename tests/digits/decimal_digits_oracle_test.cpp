@@ -17,6 +17,7 @@
 #include "digits/decimal_digits.h"
 #include "digits/decimal_digits_exact.h"
 #include "digits/decimal_oracle.h"
+#include "digits/rough_power_of_ten.h"
 
 namespace qmr {
 namespace {
@@ -49,25 +50,6 @@ u128 Encode(const KindShape& s, bool negative, std::uint32_t biased, u128 fracti
   const u128 mask = (static_cast<u128>(1) << s.fractionBits) - 1;
   return (static_cast<u128>(negative) << (s.exponentBits + s.fractionBits)) |
          (static_cast<u128>(biased) << s.fractionBits) | (fraction & mask);
-}
-
-// 10^x as the compiler's binary128, within a few units in the last place:
-// 10^b (b < 48) and 10^48 are exact, and 10^x is built from them by squaring
-// and multiplying, a dozen roundings at most.
-__float128 RoughPowerOfTen(int x) {
-  auto exact = [](int k) {
-    __float128 p = 1;
-    for (int i = 0; i < k; ++i) p *= 10;
-    return p;
-  };
-  const int magnitude = x < 0 ? -x : x;
-  __float128 result = exact(magnitude % 48);
-  __float128 base = exact(48);
-  for (int a = magnitude / 48; a != 0; a >>= 1) {
-    if ((a & 1) != 0) result *= base;
-    if (a > 1) base *= base;
-  }
-  return x < 0 ? 1 / result : result;
 }
 
 enum class Family { AnyBits, Typical, Subnormal, Extreme, Tie, Nines };
@@ -121,7 +103,7 @@ Sample RandomValue(std::mt19937_64& rng, RealKind kind, std::uint64_t i) {
     default: {  // a few units in the last place around a power of ten
       const int range = kind == RealKind::Binary32 ? 37 : kind == RealKind::Binary64 ? 307 : 4900;
       const int x = -range + static_cast<int>(rng() % static_cast<std::uint64_t>(2 * range + 1));
-      const __float128 p = RoughPowerOfTen(x);
+      const __float128 p = test::RoughPowerOfTen(x);
       u128 bits = 0;
       // binary32 and binary64 round the close binary128 value to their nearest;
       // binary128 itself may be some units off, so it strays further.
