@@ -159,6 +159,10 @@ TEST_P(Buffering, OldLongerFileNeverShowsBehindNewRecords) {
   options.onTerminal = true;
   options.stdoutOnTerminal = false;
   options.typedBeforeStart = "k";
+#if defined(QMR_SANITIZED_BUILD)
+  // The leak checker cannot run under a tracer and would fail the exit.
+  options.set.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+#endif
   const RunResult run = RunProgram(dir.path(), options);
   done = true;
   watcher.join();
