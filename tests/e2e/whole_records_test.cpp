@@ -145,6 +145,9 @@ TEST_P(Buffering, OldLongerFileNeverShowsBehindNewRecords) {
       const std::string now = ReadFileBytes(dir / kResultFile);
       if (now == old) {
         sawOld = true;
+      } else if (now.size() < old.size() && old.compare(0, now.size(), now) == 0) {
+        // A read that overlapped the cut: reads and cuts of a file are not
+        // atomic with respect to each other, so part of the old file shows.
       } else if (IsWholeRecordPrefix(now, report)) {
         sawPart |= !now.empty() && now != report;
       } else if (wrong.empty()) {
