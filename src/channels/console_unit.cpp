@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "channels/run_time_error_numbers.h"
 #include "channels/unit_open_steps.h"
@@ -24,10 +25,26 @@ const char* PrintFileName() {
   return name != nullptr && name[0] != '\0' ? name : nullptr;
 }
 
-IoResult ConnectPrintFile(const char* name, std::string* failedFileName) {
+IoResult ConnectPrintFile(const char* value, std::string* failedFileName) {
   constexpr const char kStatus[] = "UNKNOWN";
+  // The open would keep only the first 256 characters, a name the user
+  // never gave, and write over whatever file has it; a name that does not
+  // fit is refused whole instead, before any file is touched.
+  std::string_view name(value);
+  while (!name.empty() && name.front() == ' ') {
+    name.remove_prefix(1);
+  }
+  while (!name.empty() && name.back() == ' ') {
+    name.remove_suffix(1);
+  }
+  if (name.size() > kMaxFileNameLength) {
+    if (failedFileName != nullptr) {
+      *failedFileName = name;
+    }
+    return {kErrorFileName, 0};
+  }
   if (IoResult opened =
-          openUnit(kConsoleUnit, name, std::strlen(name), kStatus, sizeof kStatus - 1, failedFileName)) {
+          openUnit(kConsoleUnit, name.data(), name.size(), kStatus, sizeof kStatus - 1, failedFileName)) {
     return opened;
   }
   OutputUnit* unit = FindUnit(kConsoleUnit);
@@ -121,18 +138,25 @@ IoResult connectConsoleUnit(std::string* failedFileName) {
   return {};
 }
 
-IoResult WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size) {
+IoResult WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
   const int standardOutput = platform::StandardOutputHandle();
+  std::size_t delivered = 0;
   if (unit.handle >= 0 && unit.handle == standardOutput && platform::IsTerminal(unit.handle)) {
     const TextModeOutcome textMode = WriteTextMode(unit.handle, data, size);
     if (!textMode.failed) {
+      if (written != nullptr) {
+        *written = size;
+      }
       return {};
     }
     // The rest goes out as it is, without the inserted CRs.
-    data += textMode.delivered;
-    size -= textMode.delivered;
+    delivered = textMode.delivered;
   }
-  const IoResult result = WriteInChunks(unit, data, size);
+  std::size_t rest = 0;
+  const IoResult result = WriteInChunks(unit, data + delivered, size - delivered, &rest);
+  if (written != nullptr) {
+    *written = delivered + rest;
+  }
   if (result.systemError == EBADF && unit.fileName == kConsoleName) {
     // No standard output: console lines have nowhere to go and are dropped.
     return {};

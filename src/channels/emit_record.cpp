@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "channels/console_unit.h"
 #include "channels/output_unit.h"
@@ -81,26 +82,86 @@ IoResult ReserveRecordSpace(OutputUnit& unit, std::int32_t characters) {
   return {};
 }
 
-IoResult WriteUnitBytes(OutputUnit& unit, const char* data, std::size_t size) {
-  return unit.isConsole ? WriteConsoleBytes(unit, data, size) : WriteInChunks(unit, data, size);
+IoResult WriteUnitBytes(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
+  return unit.isConsole ? WriteConsoleBytes(unit, data, size, written) : WriteInChunks(unit, data, size, written);
 }
 
-IoResult WriteInChunks(OutputUnit& unit, const char* data, std::size_t size) {
+IoResult WriteInChunks(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
   const auto chunk = static_cast<std::size_t>(std::max(unit.writeChunk, 1));
-  while (size > 0) {
-    const platform::WriteOutcome outcome = platform::WriteOnce(unit.handle, data, std::min(size, chunk));
+  std::size_t done = 0;
+  IoResult result;
+  while (done < size) {
+    const platform::WriteOutcome outcome = platform::WriteOnce(unit.handle, data + done, std::min(size - done, chunk));
     if (outcome.error != 0) {
-      return {kErrorWrite, outcome.error};
+      result = {kErrorWrite, outcome.error};
+      break;
     }
     if (outcome.written == 0) {
       // A call that writes nothing would leave the record half written with
       // no error to show for it; report it as the failed write it is.
-      return {kErrorWrite, 0};
+      result = {kErrorWrite, 0};
+      break;
     }
-    data += outcome.written;
-    size -= outcome.written;
+    done += outcome.written;
   }
-  return {};
+  if (written != nullptr) {
+    *written = done;
+  }
+  return result;
+}
+
+namespace {
+
+// Writes the first `size` bytes of the buffer: held records, then possibly
+// the record just ended. An existing file is cut first, so at no instant
+// does it show new records followed by old bytes. When the write fails
+// part-way, the file is cut back to the end of the last record that reached
+// it whole; if that cut fails too, the write's own failure is still the one
+// reported.
+IoResult WriteBufferedRecords(OutputUnit& unit, std::size_t size) {
+  if (unit.truncatePending) {
+    unit.truncatePending = false;
+    if (const int error = platform::SetEndOfFile(unit.handle)) {
+      unit.heldRecordEnds.clear();
+      return {kErrorWrite, error};
+    }
+  }
+  std::size_t written = 0;
+  const IoResult result = WriteUnitBytes(unit, unit.buffer, size, &written);
+  if (result && written > 0) {
+    std::size_t whole = 0;
+    for (const std::int32_t end : unit.heldRecordEnds) {
+      if (static_cast<std::size_t>(end) <= written) {
+        whole = static_cast<std::size_t>(end);
+      }
+    }
+    (void)platform::CutBackBy(unit.handle, written - whole);
+  }
+  unit.heldRecordEnds.clear();
+  return result;
+}
+
+// A record whose end cannot be noted is not held: it goes out at once with
+// those before it.
+bool NoteHeldRecordEnd(OutputUnit& unit, std::int32_t end) {
+  try {
+    unit.heldRecordEnds.push_back(end);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+IoResult flushUnit(OutputUnit& unit) {
+  std::lock_guard guard(UnitLock());
+  if (!unit.connected || unit.recordStart == 0) {
+    return {};
+  }
+  const IoResult result = WriteBufferedRecords(unit, static_cast<std::size_t>(unit.recordStart));
+  unit.recordStart = 0;
+  return result;
 }
 
 IoResult emitRecord(OutputUnit& unit) {
@@ -132,24 +193,16 @@ IoResult emitRecord(OutputUnit& unit) {
   IoResult result;
   if (unit.holdRecords &&
       std::int64_t{unit.recordStart} + length + 2 * std::int64_t{unit.recordBufferLength} <
-          unit.bufferCapacity) {
+          unit.bufferCapacity &&
+      NoteHeldRecordEnd(unit, end)) {
     unit.recordStart = end;
   } else {
-    result = WriteUnitBytes(unit, unit.buffer, static_cast<std::size_t>(end));
+    result = WriteBufferedRecords(unit, static_cast<std::size_t>(end));
     unit.recordStart = 0;
   }
   unit.position = 0;
   unit.furthest = 0;
-  if (result) {
-    return result;
-  }
-  if (unit.truncatePending) {
-    unit.truncatePending = false;
-    if (const int error = platform::SetEndOfFile(unit.handle)) {
-      return {kErrorWrite, error};
-    }
-  }
-  return {};
+  return result;
 }
 
 }  // namespace qmr

@@ -15,8 +15,6 @@ namespace qmr {
 
 namespace {
 
-constexpr std::size_t kMaxNameLength = 256;
-
 enum class OpenStatus { Old = 1, New = 2, Scratch = 3, Unknown = 4, Replace = 5 };
 
 bool ParseStatus(const char* text, std::size_t length, OpenStatus* status) {
@@ -44,7 +42,7 @@ bool ParseStatus(const char* text, std::size_t length, OpenStatus* status) {
 }
 
 std::string CleanName(const char* text, std::size_t length) {
-  std::string_view name(text, std::min(length, kMaxNameLength));
+  std::string_view name(text, std::min(length, kMaxFileNameLength));
   while (!name.empty() && name.front() == ' ') {
     name.remove_prefix(1);
   }
@@ -163,10 +161,10 @@ IoResult openUnit(std::int32_t unitNumber, const char* name, std::size_t nameLen
       return fail({kErrorFileName, 0});
     }
     const std::optional<std::string> full = platform::FullPathName(cleanName);
-    if (full && full->size() <= kMaxNameLength) {
+    if (full && full->size() <= kMaxFileNameLength) {
       cleanName = *full;
     }
-    if (cleanName.size() > kMaxNameLength) {
+    if (cleanName.size() > kMaxFileNameLength) {
       return fail({kErrorFileName, 0});
     }
   }

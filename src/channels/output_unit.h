@@ -9,10 +9,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "channels/record_type.h"
 
 namespace qmr {
+
+// The longest file name a unit can be connected to.
+inline constexpr std::size_t kMaxFileNameLength = 256;
 
 enum class CarriageControl : std::uint8_t { List, None };
 
@@ -49,6 +54,10 @@ struct OutputUnit {
   std::int32_t recordStart = 0;
   std::int32_t position = 0;   // current position in the record
   std::int32_t furthest = 0;   // furthest position reached in the record
+  // Where each record held before `recordStart` ends in the buffer, in
+  // order: a write that fails part-way is cut back to the last of them that
+  // reached the file whole.
+  std::vector<std::int32_t> heldRecordEnds;
   bool connected = false;
 
   char* Record() { return buffer + recordStart; }
@@ -88,22 +97,32 @@ IoResult growRecordArea(OutputUnit& unit, std::int32_t needed);
 // when memory runs out. The record limits do not change.
 IoResult ReserveRecordSpace(OutputUnit& unit, std::int32_t characters);
 
-// Writes what every unit still holds and closes it. Returns the first close
-// failure (error 28) for the caller to report; every unit is closed anyway.
+// Writes the records the unit holds (nothing when it holds none). A failure
+// is error 38 with the system error; the file then ends with the last record
+// that reached it whole.
+IoResult flushUnit(OutputUnit& unit);
+
+// Writes what every unit still holds and closes it. Returns the first
+// failure, of that last write (error 38, with its system error) or of a
+// close (error 28), for the caller to report; every unit is closed anyway.
+// Builds nothing on the heap, so the abort path may call it: `fileName`
+// views the unit's own name, which outlives the close.
 struct CloseFailure {
   IoResult result;
   std::int32_t unitNumber = 0;
-  std::string fileName;
+  std::string_view fileName;
 };
 CloseFailure closeAllUnits();
 
 // Hands bytes to the unit's connection: the console's write path for the
-// console, otherwise WriteInChunks.
-IoResult WriteUnitBytes(OutputUnit& unit, const char* data, std::size_t size);
+// console, otherwise WriteInChunks. `written` (if given) receives how many
+// of the bytes reached the connection, also when the write fails.
+IoResult WriteUnitBytes(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written = nullptr);
 
 // Writes bytes to the unit's handle in pieces of at most writeChunk bytes,
 // continuing after short writes; error 38 with the system error on failure.
-IoResult WriteInChunks(OutputUnit& unit, const char* data, std::size_t size);
+// `written` as for WriteUnitBytes.
+IoResult WriteInChunks(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written = nullptr);
 
 // Releases a unit's resources without writing anything (a failed open).
 void ReleaseUnit(OutputUnit& unit);

@@ -33,7 +33,7 @@ int RunTimeFinish() {
   const CloseFailure failure = closeAllUnits();
   platform::RestoreTerminalMode();
   if (failure.result) {
-    FailIoStatement(failure.unitNumber, failure.fileName, failure.result.number, 0);
+    FailIoStatement(failure.unitNumber, failure.fileName, failure.result.number, failure.result.systemError);
   }
   return 0;
 }

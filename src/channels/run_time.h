@@ -10,8 +10,9 @@ namespace qmr {
 void RunTimeInit(int argc, char** argv);
 
 // The normal end: closes the traceback context, then every unit, restores
-// the terminal and returns the process exit status (0). A unit that fails to
-// close ends the run with error 28, without a traceback.
+// the terminal and returns the process exit status (0). A unit whose held
+// records cannot be written ends the run with error 38 (after the system's
+// text), one that fails to close with error 28; neither has a traceback.
 int RunTimeFinish();
 
 }  // namespace qmr

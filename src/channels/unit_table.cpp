@@ -55,15 +55,18 @@ CloseFailure closeAllUnits() {
     if (!unit->connected) {
       continue;
     }
-    if (unit->recordStart > 0 && !unit->readOnly) {
-      // Held records go out now; the outcome of this last write is not reported.
-      (void)WriteUnitBytes(*unit, unit->buffer, static_cast<std::size_t>(unit->recordStart));
-      unit->recordStart = 0;
+    if (!unit->readOnly) {
+      // Held records go out now, and a failure of this last write counts
+      // like that of any other.
+      const IoResult written = flushUnit(*unit);
+      if (written && !failure.result) {
+        failure = CloseFailure{written, unit->unitNumber, unit->fileName};
+      }
     }
     if (unit->handle >= 0 && !unit->isStandardHandle) {
-      const int error = platform::CloseFile(unit->handle);
-      if (error != 0 && !failure.result) {
-        failure = CloseFailure{{kErrorClose, error}, unit->unitNumber, unit->fileName};
+      // The close message carries no system text.
+      if (platform::CloseFile(unit->handle) != 0 && !failure.result) {
+        failure = CloseFailure{{kErrorClose, 0}, unit->unitNumber, unit->fileName};
       }
       if (unit->deleteOnClose) {
         platform::RemoveFile(unit->fileName);

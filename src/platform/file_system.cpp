@@ -111,11 +111,27 @@ WriteOutcome WriteOnce(int fd, const char* data, std::size_t size) {
 }
 
 int SetEndOfFile(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_APPEND) != 0) {
+    return 0;
+  }
   const off_t position = ::lseek(fd, 0, SEEK_CUR);
   if (position < 0) {
     return errno;
   }
   return g_calls.ftruncate(fd, position) == 0 ? 0 : errno;
+}
+
+int CutBackBy(int fd, std::size_t bytes) {
+  const off_t position = ::lseek(fd, 0, SEEK_CUR);
+  if (position < 0) {
+    return errno;
+  }
+  const off_t length = bytes > static_cast<std::size_t>(position) ? 0 : position - static_cast<off_t>(bytes);
+  if (g_calls.ftruncate(fd, length) != 0) {
+    return errno;
+  }
+  return ::lseek(fd, length, SEEK_SET) < 0 ? errno : 0;
 }
 
 int CloseFile(int fd) { return g_calls.close(fd) == 0 ? 0 : errno; }

@@ -61,8 +61,14 @@ struct WriteOutcome {
 // One write call (restarted when a signal interrupts it before anything was written).
 WriteOutcome WriteOnce(int fd, const char* data, std::size_t size);
 
-// Cuts the file at its current position; returns 0 or errno.
+// Cuts the file at its current position; returns 0 or errno. A file opened
+// for appending is left alone: its writes go to its end wherever the
+// position stands, so nothing lies beyond them.
 int SetEndOfFile(int fd);
+
+// Cuts off the `bytes` bytes before the current position and moves the
+// position back by as many; returns 0 or errno.
+int CutBackBy(int fd, std::size_t bytes);
 
 // Returns 0 or errno.
 int CloseFile(int fd);

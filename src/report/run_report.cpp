@@ -39,6 +39,19 @@ void OpenResultFile(const std::array<char, kFileNameLength>& fileName) {
   }
 }
 
+// Records held back for fewer writes go out before the console tells the
+// user where the results are: the file is complete for the whole key wait,
+// and a run killed during it keeps its report.
+void WriteOutHeldRecords() {
+  OutputUnit* unit = FindUnit(kResultUnit);
+  if (unit == nullptr) {
+    return;
+  }
+  if (const IoResult result = flushUnit(*unit)) {
+    FailIoStatement(kResultUnit, unit->fileName, result.number, result.systemError);
+  }
+}
+
 void WriteConsoleLines(const std::array<char, kFileNameLength>& fileName) {
   constexpr std::uint8_t kTextThenMore[] = {static_cast<std::uint8_t>(ItemKind::Character),
                                             kFormLengthAndAddress, kMoreItems, 0};
@@ -69,6 +82,7 @@ int RunReport() {
   const std::array<char, kFileNameLength> resultFileName = FixedLengthText("Dorurerur-QMR.rez");
   OpenResultFile(resultFileName);
   WriteReportStatements();
+  WriteOutHeldRecords();
   WriteConsoleLines(resultFileName);
   // The key that ends the wait is left unread for whoever reads the console next.
   while ((KeyPending() & 1u) == 0) {

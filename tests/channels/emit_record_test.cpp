@@ -1,28 +1,50 @@
 // Record emission: terminators, the first-record cut, holding records and
 // writing in pieces, and how failed writes are reported.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
+#include "common/sweep.h"
 #include "common/unit_fixture.h"
 #include "platform/file_system.h"
 
 namespace qmr::test {
 namespace {
 
-// Counts the write calls, can cut each one short, and can fail them.
+// Counts the write calls, can cut each one short, and can fail them. With a
+// budget it behaves as a file-size limit or a full disk does: it writes
+// what still fits (a short write), then fails with `failWith`.
 struct WriteSpy {
   static inline int calls = 0;
   static inline std::size_t maxPerCall = 0;  // 0: no limit
   static inline int failWith = 0;
   static inline bool writeNothing = false;
+  static inline bool budgeted = false;
+  static inline std::size_t budget = 0;
+  static inline std::string watched;         // a file whose size is noted at the first call
+  static inline off_t sizeAtFirstCall = -1;
   static ssize_t Write(int fd, const void* data, std::size_t size) {
-    ++calls;
+    if (++calls == 1 && !watched.empty()) {
+      struct stat info {};
+      sizeAtFirstCall = ::stat(watched.c_str(), &info) == 0 ? info.st_size : -1;
+    }
+    if (budgeted) {
+      if (budget == 0) {
+        errno = failWith;
+        return -1;
+      }
+      size = std::min(size, budget);
+      budget -= size;
+      return ::write(fd, data, size);
+    }
     if (failWith != 0) {
       errno = failWith;
       return -1;
@@ -32,6 +54,11 @@ struct WriteSpy {
     return ::write(fd, data, size);
   }
 };
+
+int FailingTruncate(int, off_t) {
+  errno = EIO;
+  return -1;
+}
 
 class EmitRecordTest : public UnitFileTest {
  protected:
@@ -43,6 +70,10 @@ class EmitRecordTest : public UnitFileTest {
     WriteSpy::maxPerCall = 0;
     WriteSpy::failWith = 0;
     WriteSpy::writeNothing = false;
+    WriteSpy::budgeted = false;
+    WriteSpy::budget = 0;
+    WriteSpy::watched.clear();
+    WriteSpy::sizeAtFirstCall = -1;
   }
   void TearDown() override {
     platform::Calls() = saved_;
@@ -86,19 +117,126 @@ TEST_F(EmitRecordTest, FurthestPositionCountsWhenTheRecordWentBack) {
   EXPECT_EQ(Contents(), "abcdef\r\n");
 }
 
-TEST_F(EmitRecordTest, FirstRecordCutsAnOlderLongerFile) {
+// The old file is cut before the first record's bytes go out, so it is
+// never seen with new records in front of its old tail; until then (records
+// held back) it stays as it was.
+TEST_F(EmitRecordTest, OlderLongerFileIsCutJustBeforeTheFirstWrite) {
+  for (const bool hold : {false, true}) {
+    SCOPED_TRACE(hold ? "records held" : "records written at once");
+    const std::string old(5000, 'z');
+    {
+      std::ofstream file(PathOf("unit.txt"), std::ios::binary);
+      file << old;
+    }
+    WriteSpy::calls = 0;
+    WriteSpy::watched = PathOf("unit.txt").string();
+    OutputUnit& unit = Open(1);
+    unit.holdRecords = hold;
+    EXPECT_TRUE(unit.truncatePending);
+    EXPECT_FALSE(Put(unit, "new"));
+    if (hold) {
+      EXPECT_EQ(Contents(), old);
+      EXPECT_FALSE(flushUnit(unit));
+    }
+    EXPECT_FALSE(unit.truncatePending);
+    EXPECT_EQ(WriteSpy::sizeAtFirstCall, 0);
+    EXPECT_EQ(Contents(), "new\r\n");  // cut at once, not only at close
+    EXPECT_FALSE(Put(unit, "second"));
+    closeAllUnits();
+    EXPECT_EQ(Contents(), "new\r\nsecond\r\n");
+  }
+}
+
+TEST_F(EmitRecordTest, FailedFirstCutWritesNothingAndIsErrorDuringWrite) {
   {
-    std::ofstream old(PathOf("unit.txt"), std::ios::binary);
-    old << std::string(5000, 'z');
+    std::ofstream file(PathOf("unit.txt"), std::ios::binary);
+    file << "old contents";
   }
   OutputUnit& unit = Open(1);
-  EXPECT_TRUE(unit.truncatePending);
-  EXPECT_FALSE(Put(unit, "new"));
-  EXPECT_FALSE(unit.truncatePending);
-  EXPECT_EQ(Contents(), "new\r\n");  // cut at once, not only at close
-  EXPECT_FALSE(Put(unit, "second"));
+  platform::Calls().ftruncate = &FailingTruncate;
+  const IoResult result = Put(unit, "new");
+  EXPECT_EQ(result.number, kErrorWrite);
+  EXPECT_EQ(result.systemError, EIO);
+  EXPECT_EQ(WriteSpy::calls, 0);
   closeAllUnits();
-  EXPECT_EQ(Contents(), "new\r\nsecond\r\n");
+  EXPECT_EQ(Contents(), "old contents");
+}
+
+// A write that stops part-way (a file-size limit, a full disk) leaves the
+// file ending with the last record that reached it whole, whatever the
+// limit and whether records were held; the error is the write's own. Every
+// limit from nothing to the whole output is tried.
+TEST_F(EmitRecordTest, WriteFailingPartWayLeavesWholeRecordsOnly) {
+  std::vector<std::string> records;
+  std::vector<std::size_t> ends;  // where each record ends in the output
+  std::string all;
+  for (int i = 0; i < 60; ++i) {
+    records.push_back(std::string(static_cast<std::size_t>(i * 37 % 90), static_cast<char>('a' + i % 26)));
+    all += records.back() + "\r\n";
+    ends.push_back(all.size());
+  }
+  const std::size_t step = SweepCount(10) == 10 ? 1 : 7;
+  for (const bool hold : {false, true}) {
+    for (const int error : {EFBIG, ENOSPC}) {
+      for (std::size_t limit = 0; limit < all.size(); limit += step) {
+        SCOPED_TRACE(testing::Message() << (hold ? "held" : "at once") << ", errno " << error << ", limit " << limit);
+        std::filesystem::remove(PathOf("unit.txt"));
+        OutputUnit& unit = Open(1);
+        unit.holdRecords = hold;
+        unit.bufferCapacity = 1024;  // several held writes, each of several records
+        WriteSpy::budgeted = true;
+        WriteSpy::budget = limit;
+        WriteSpy::failWith = error;
+        IoResult result;
+        for (const std::string& record : records) {
+          if ((result = Put(unit, record))) break;
+        }
+        if (!result) result = flushUnit(unit);
+        EXPECT_EQ(result.number, kErrorWrite);
+        EXPECT_EQ(result.systemError, error);
+        closeAllUnits();
+        const std::string got = Contents();
+        std::size_t whole = 0;
+        for (const std::size_t end : ends) {
+          if (end <= limit) whole = end;
+        }
+        ASSERT_EQ(got, all.substr(0, whole));
+      }
+    }
+  }
+}
+
+TEST_F(EmitRecordTest, FailedCutBackChangesNeitherTheErrorNorWhatWasWritten) {
+  OutputUnit& unit = Open(1);
+  EXPECT_FALSE(Put(unit, "first"));
+  platform::Calls().ftruncate = &FailingTruncate;
+  WriteSpy::budgeted = true;
+  WriteSpy::budget = 3;
+  WriteSpy::failWith = EFBIG;
+  const IoResult result = Put(unit, "second");
+  EXPECT_EQ(result.number, kErrorWrite);
+  EXPECT_EQ(result.systemError, EFBIG);
+  closeAllUnits();
+  EXPECT_EQ(Contents(), "first\r\nsec");
+}
+
+// Held records that cannot be written when the units are closed are a
+// failure to report like any other, and the file keeps whole records.
+TEST_F(EmitRecordTest, ClosingReportsTheFailedLastWriteOfHeldRecords) {
+  OutputUnit& unit = Open(1);
+  unit.holdRecords = true;
+  EXPECT_FALSE(Put(unit, "one"));
+  EXPECT_FALSE(Put(unit, "two"));
+  WriteSpy::budgeted = true;
+  WriteSpy::budget = 7;
+  WriteSpy::failWith = ENOSPC;
+  const CloseFailure failure = closeAllUnits();
+  EXPECT_EQ(failure.result.number, kErrorWrite);
+  EXPECT_EQ(failure.result.systemError, ENOSPC);
+  EXPECT_EQ(failure.unitNumber, 1);
+  EXPECT_EQ(failure.fileName, PathOf("unit.txt").string());
+  EXPECT_EQ(FindUnit(1), nullptr);
+  EXPECT_EQ(Contents(), "one\r\n");
 }
 
 TEST_F(EmitRecordTest, HeldRecordsReachTheFileInFewerWritesAndAllAtClose) {

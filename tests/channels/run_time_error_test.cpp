@@ -248,6 +248,28 @@ int FailingClose(int fd) {
   return -1;
 }
 
+ssize_t FullDiskWrite(int, const void*, std::size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+TEST_F(RunTimeErrorTest, FinishThatCannotWriteTheHeldRecordsEndsWithThirtyEight) {
+  const std::string path = PathOf("r.txt").string();
+  EXPECT_EXIT(
+      {
+        OutputUnit& unit = Open(1, "r.txt");
+        unit.holdRecords = true;
+        beginRecord(unit);
+        (void)emitRecord(unit);
+        platform::Calls().write = &FullDiskWrite;
+        (void)RunTimeFinish();
+        ::_exit(0);
+      },
+      ExitedWithCode(38),
+      ::testing::Eq("trovik: No space left on device\r\ntrovik: severe (38): error during write, unit 1, file " +
+                    path + "\r\r\n"));
+}
+
 TEST_F(RunTimeErrorTest, FinishWithNothingConnectedReturnsZero) {
   EXPECT_EXIT(::_exit(RunTimeFinish() == 0 ? 5 : 6), ExitedWithCode(5), ::testing::Eq(""));
 }

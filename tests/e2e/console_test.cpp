@@ -83,6 +83,33 @@ TEST(Console, RedirectedStandardOutputGetsThePlainRecords) {
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
+// Standard output redirected to a file: the console lines replace what
+// follows the position they are written at, and a file opened for appending
+// (">>") keeps everything it held.
+TEST(Console, StandardOutputInAFileKeepsWhatComesBeforeTheLines) {
+  const std::string old = "earlier lines\n" + std::string(500, '.');
+  const struct {
+    const char* command;  // qmr's place in it, then where its output goes
+    std::string expected;
+  } cases[] = {
+      {"{ QMR; } >> out.txt", old + kConsoleRecords},
+      {"{ echo first; QMR; } > out.txt", "first\n" + kConsoleRecords},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    WriteFileBytes(dir / "out.txt", old);
+    std::string command = c.command;
+    command.replace(command.find("QMR"), 3, QMR_BINARY);
+    RunOptions options = OnTerminal("k");
+    options.argv = {"/bin/sh", "-c", command};
+    const RunResult run = RunProgram(dir.path(), options);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir / "out.txt"), c.expected);
+  }
+}
+
 // The wait does not end by itself; a key typed a second later ends it, and
 // that key stays unread for the next program on the terminal.
 TEST(Console, WaitGoesOnUntilAKeyAndLeavesTheKeyUnread) {
@@ -165,6 +192,41 @@ TEST(Console, PrintFileThatCannotBeOpenedIsReportedWithItsName) {
       << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+// A TRV_PRINT name is at most 256 characters once its surrounding blanks
+// are gone. A longer one is refused whole: cut to 256 it would name another
+// file, here one that exists and must stay as it was.
+TEST(Console, PrintFileNameThatDoesNotFitEndsWithFortyThreeAndTouchesNoFile) {
+  TempDir dir;
+  const std::string folders = std::string(120, 'd') + "/" + std::string(120, 'e') + "/";
+  std::filesystem::create_directories(dir / folders);
+  const std::string cut = folders + std::string(256 - folders.size(), 'f');
+  const std::string fits = folders + std::string(256 - folders.size(), 'h');
+  WriteFileBytes(dir / cut, "precious");
+
+  const std::string tooLong = cut + std::string(300 - cut.size(), 'g');
+  RunOptions options = OnTerminal("k");
+  options.set = {{"TRV_PRINT", tooLong}};
+  options.stdoutOnTerminal = false;
+  RunResult run = RunProgram(dir.path(), options);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitStatus, 43);
+  EXPECT_NE(run.err.find("trovik: severe (43): file name specification error, unit -1, file " + tooLong + "\r\r\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadFileBytes(dir / cut), "precious");
+  EXPECT_FALSE(std::filesystem::exists(dir / tooLong));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+
+  // Blanks around a name of exactly 256 characters do not count.
+  options.set = {{"TRV_PRINT", "   " + fits + "  "}};
+  run = RunProgram(dir.path(), options);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(dir / fits), kConsoleRecords);
+  EXPECT_EQ(ReadFileBytes(dir / cut), "precious");
 }
 
 TEST(Console, NoStandardOutputDropsTheLinesAndKeepsThemOutOfTheReport) {

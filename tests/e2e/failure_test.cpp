@@ -139,7 +139,8 @@ std::size_t RecordBoundary(const std::string& report, std::size_t atLeast) {
 TEST(FailedWrite, FileSizeLimitIsErrorThirtyEightWithTheSystemText) {
   const std::string report = ExpectedReport();
   // One limit on a record boundary, one in the middle of a record: either way
-  // the records before the failing one are all in the file.
+  // the records before the failing one are all in the file, and no part of
+  // the failing one.
   const std::size_t boundary = RecordBoundary(report, 1000);
   for (const std::size_t limit : {boundary, boundary + 7}) {
     TempDir dir;
@@ -152,7 +153,7 @@ TEST(FailedWrite, FileSizeLimitIsErrorThirtyEightWithTheSystemText) {
                               ResultPath(dir) + "\r\r\n";
     ASSERT_EQ(run.err.substr(0, lines.size()), lines) << run.err;
     ExpectTraceback(run.err.substr(lines.size()));
-    EXPECT_EQ(ReadFileBytes(dir / kResultFile), report.substr(0, limit)) << "limit " << limit;
+    EXPECT_EQ(ReadFileBytes(dir / kResultFile), report.substr(0, boundary)) << "limit " << limit;
     EXPECT_EQ(run.out, "");
   }
 }
