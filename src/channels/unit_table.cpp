@@ -77,4 +77,24 @@ CloseFailure closeAllUnits() {
   return failure;
 }
 
+void CloseUnitsInPlace() {
+  for (auto& unit : Units()) {
+    if (!unit->connected) {
+      continue;
+    }
+    if (unit->recordStart > 0 && !unit->readOnly) {
+      (void)WriteUnitBytes(*unit, unit->buffer, static_cast<std::size_t>(unit->recordStart));
+      unit->recordStart = 0;
+    }
+    if (unit->handle >= 0 && !unit->isStandardHandle) {
+      (void)platform::CloseFile(unit->handle);
+      if (unit->deleteOnClose) {
+        (void)platform::RemoveFile(unit->fileName);
+      }
+    }
+    unit->handle = -1;
+    unit->connected = false;
+  }
+}
+
 }  // namespace qmr

@@ -2,14 +2,15 @@
 // The terminal's control keys and the closing of the terminal, delivered to a
 // thread of their own.
 //
-// SIGINT (Ctrl+C), SIGQUIT (the terminal's quit key, Ctrl+\) and SIGHUP (the
-// terminal went away) are blocked in the calling thread (and so in every
+// SIGINT (Ctrl+C), SIGQUIT (the terminal's quit key, Ctrl+\), SIGHUP (the
+// terminal went away) and SIGTERM (a request to end: kill, timeout, a
+// shutdown) are blocked in the calling thread (and so in every
 // thread it creates later) and taken one at a time by a dedicated thread with
 // sigwait, which calls the handler in ordinary thread context: the handler
 // may lock, allocate and write like any other code.
 namespace qmr::platform {
 
-enum class ControlSignal { Interrupt, Quit, Hangup };
+enum class ControlSignal { Interrupt, Quit, Hangup, Terminate };
 
 using ControlSignalHandler = void (*)(ControlSignal signal);
 
