@@ -18,9 +18,9 @@ ProcessorExceptionHandler g_handler = nullptr;
 constexpr std::size_t kAlternateStackSize = 512 * 1024;
 alignas(16) char g_alternateStack[kAlternateStackSize];
 
-// A stack grows down; its overflow faults at or just below the stack
-// pointer (a call's push, or the first touch of a frame too big for what is
-// left), while a stray pointer lands anywhere else.
+// A stack grows down; its overflow faults close to the stack pointer (a
+// call's push just below it, or the first store into a new frame just above
+// it), while a stray pointer lands anywhere else.
 constexpr std::uintptr_t kStackReach = 256 * 1024;
 
 std::uintptr_t StackPointer(const void* context) {
@@ -40,7 +40,7 @@ ProcessorException Classify(int signal, const siginfo_t* info, const void* conte
     case SIGSEGV: {
       const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
       const std::uintptr_t sp = StackPointer(context);
-      const bool nearStackTop = sp != 0 && address < sp + 4096 && sp - address < kStackReach;
+      const bool nearStackTop = sp != 0 && address < sp + 4096 && address + kStackReach >= sp;
       return nearStackTop ? ProcessorException::StackOverflow : ProcessorException::AccessViolation;
     }
     case SIGBUS: return ProcessorException::BusError;
