@@ -55,6 +55,8 @@ std::uintptr_t ExecutableBase() {
 void PrepareStackWalk() {
   void* address;
   (void)::backtrace(&address, 1);
+  // The symbol lookup's first call sets up the loader's tables as well.
+  (void)ExecutableBase();
 }
 
 __attribute__((noinline)) StackWalk CaptureStack(void** addresses, std::size_t capacity) {

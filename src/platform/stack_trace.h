@@ -14,8 +14,9 @@
 
 namespace qmr::platform {
 
-// Loads the unwinder now, so that a later walk does not have to load a
-// library in the middle of a failure (possibly short of memory).
+// Loads the unwinder and makes the first symbol lookup now, so that a later
+// walk does not have to load a library in the middle of a failure (possibly
+// short of memory).
 void PrepareStackWalk();
 
 struct StackWalk {
