@@ -17,7 +17,16 @@ namespace qmr {
 
 namespace {
 
-std::atomic<bool> g_reportComplete{false};
+// Whether Ctrl+C came before the report was complete is decided once, by
+// whichever of the two threads gets here first.
+enum ReportState : int { kReportRunning, kReportComplete, kReportInterrupted };
+std::atomic<int> g_reportState{kReportRunning};
+
+// True when the run is to end as interrupted (status 130).
+bool InterruptedBeforeTheReportWasComplete() {
+  int state = kReportRunning;
+  return g_reportState.compare_exchange_strong(state, kReportInterrupted) || state == kReportInterrupted;
+}
 
 void OnControlSignal(platform::ControlSignal signal) {
   switch (signal) {
@@ -39,16 +48,25 @@ const char* ConsoleControlEventName(ConsoleControlEvent event) {
   return "unknown";
 }
 
-void NoteReportComplete() { g_reportComplete.store(true); }
+void NoteReportComplete() {
+  // A Ctrl+C that was sent before this point and that the control thread has
+  // not taken yet still came before the report was complete.
+  if (platform::InterruptPending()) {
+    return;
+  }
+  int state = kReportRunning;
+  (void)g_reportState.compare_exchange_strong(state, kReportComplete);
+}
 
 void ConsoleControlHandler(ConsoleControlEvent event) {
+  // Decided as the event arrives, before anything can keep this thread
+  // waiting. The report is complete only after the console lines, so 0
+  // always means a whole report; the report may still grow while the message
+  // is written, so 130 means a prefix of it, possibly all of it.
+  const bool interrupted = event == ConsoleControlEvent::ControlC && InterruptedBeforeTheReportWasComplete();
   // The main thread may be ending the run itself (a severe error, the
   // finish); then this thread waits here and the process ends that way.
   ClaimProcessEnd();
-  // Decided as the event arrives. The flag follows the console lines, so 0
-  // always means a whole report; the report may still grow while the message
-  // is written, so 130 means a prefix of it, possibly all of it.
-  const bool interrupted = event == ConsoleControlEvent::ControlC && !g_reportComplete.load();
   // The message (and its traceback, which allocates) comes while the main
   // thread still runs: whatever lock it holds now, it lets go of.
   ReportRunTimeError(kErrorControlEvent, MessageArguments{0, {}, ConsoleControlEventName(event)});

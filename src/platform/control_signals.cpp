@@ -65,4 +65,9 @@ bool StartControlSignalThread(ControlSignalHandler handler) {
   return true;
 }
 
+bool InterruptPending() {
+  sigset_t pending;
+  return ::sigpending(&pending) == 0 && sigismember(&pending, SIGINT) == 1;
+}
+
 }  // namespace qmr::platform

@@ -20,4 +20,8 @@ using ControlSignalHandler = void (*)(ControlSignal signal);
 // thread could not be created; the signals then keep their default action.
 bool StartControlSignalThread(ControlSignalHandler handler);
 
+// True when an interrupt (SIGINT) has been sent to the process and the
+// thread has not taken it yet.
+bool InterruptPending();
+
 }  // namespace qmr::platform

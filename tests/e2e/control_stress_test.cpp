@@ -48,6 +48,26 @@ struct Event {
 };
 constexpr Event kEvents[] = {{SIGINT, "control-C", 0}, {SIGQUIT, "control-BREAK", 1}, {SIGHUP, "window-CLOSE", 2}};
 
+// The run-time switches of the test's own environment stay out.
+std::vector<char*> CleanEnvironment() {
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view text = *variable;
+    if (!text.starts_with("TRV") && !text.starts_with("TROV") && !text.starts_with("TBK_")) {
+      environment.push_back(*variable);
+    }
+  }
+  environment.push_back(nullptr);
+  return environment;
+}
+
+sigset_t ControlSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const Event& event : kEvents) sigaddset(&signals, event.signal);
+  return signals;
+}
+
 // qmr in `dir`, with no terminal (a session of its own), standard output and
 // error in files, and the control signals blocked from the first
 // instruction on: a signal sent before the run time is ready stays pending
@@ -63,29 +83,40 @@ pid_t Spawn(const TempDir& dir) {
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t blocked;
-  sigemptyset(&blocked);
-  for (const Event& event : kEvents) sigaddset(&blocked, event.signal);
+  const sigset_t blocked = ControlSignals();
   sigset_t byDefault;
   sigfillset(&byDefault);
   posix_spawnattr_setsigmask(&attributes, &blocked);
   posix_spawnattr_setsigdefault(&attributes, &byDefault);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-  // The run-time switches of the test's own environment stay out.
-  std::vector<char*> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string_view text = *variable;
-    if (!text.starts_with("TRV") && !text.starts_with("TROV") && !text.starts_with("TBK_")) {
-      environment.push_back(*variable);
-    }
-  }
-  environment.push_back(nullptr);
+  std::vector<char*> environment = CleanEnvironment();
   char* argv[] = {const_cast<char*>(QMR_BINARY), nullptr};
   pid_t pid = -1;
   const int failed = ::posix_spawn(&pid, QMR_BINARY, &actions, &attributes, argv, environment.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return failed == 0 ? pid : -1;
+}
+
+// The same start, with `signal` already sent before qmr's first instruction.
+pid_t SpawnWithSignalWaiting(const TempDir& dir, int signal) {
+  const std::string out = (dir / "out").string();
+  const std::string err = (dir / "err").string();
+  std::vector<char*> environment = CleanEnvironment();
+  char* argv[] = {const_cast<char*>(QMR_BINARY), nullptr};
+  const sigset_t blocked = ControlSignals();
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::setsid();
+  if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+  ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
+  ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+  ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+  for (const Event& event : kEvents) ::signal(event.signal, SIG_DFL);
+  ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
+  ::kill(::getpid(), signal);  // pending through the exec
+  ::execve(QMR_BINARY, argv, environment.data());
+  ::_exit(127);
 }
 
 struct Ending {
@@ -130,12 +161,16 @@ bool IsPrefixOfWholeRecords(const std::string& bytes, const std::string& report)
 }
 
 // An empty string when the run ended as it must, else what went wrong.
+// A negative `delay` sends the signal before qmr starts.
 std::string CheckRun(const Event& event, Clock::duration delay, bool& inTheWait) {
   TempDir dir;
-  const pid_t pid = Spawn(dir);
+  const bool beforeTheStart = delay < Clock::duration::zero();
+  const pid_t pid = beforeTheStart ? SpawnWithSignalWaiting(dir, event.signal) : Spawn(dir);
   if (pid < 0) return "cannot start qmr";
-  std::this_thread::sleep_for(delay);
-  ::kill(pid, event.signal);
+  if (!beforeTheStart) {
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, event.signal);
+  }
   const Ending ending = WaitWithDeadline(pid, kDeadline);
   std::string where = std::string(event.name) + " after " +
                       std::to_string(std::chrono::duration_cast<microseconds>(delay).count()) + " us: ";
@@ -199,7 +234,7 @@ TEST(ControlStress, SignalsAtRandomInstantsNeverHangAndLeaveWholeRecords) {
 TEST(ControlStress, EventAtTheVeryStartEndsBeforeTheReportWithItsStatus) {
   for (const Event& event : kEvents) {
     bool inTheWait = false;
-    EXPECT_EQ(CheckRun(event, Clock::duration::zero(), inTheWait), "");
+    EXPECT_EQ(CheckRun(event, -std::chrono::microseconds(1), inTheWait), "");
     if (event.signal == SIGINT) {
       EXPECT_FALSE(inTheWait) << "Ctrl+C at the start must end with 130";
     }
