@@ -26,8 +26,8 @@ int MessageNumberOf(platform::ProcessorException exception) {
   return kExceptionAccessViolation;
 }
 
-void OnProcessorException(platform::ProcessorException exception) {
-  ReportProcessorException(MessageNumberOf(exception));
+void OnProcessorException(platform::ProcessorException exception, const void* instruction) {
+  ReportProcessorException(MessageNumberOf(exception), instruction);
 }
 
 }  // namespace

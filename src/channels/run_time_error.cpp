@@ -66,6 +66,7 @@ void Display(std::string_view text) {
 MessageText g_faultMessage;
 char g_faultDisplayBytes[TextModeCapacity(kMessageLimit)];
 bool g_faultTracebackVerbose = false;
+const void* g_faultInstruction = nullptr;
 std::atomic<int> g_faultEntries{0};
 std::atomic<int> g_faultNumber{0};
 static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
@@ -84,7 +85,7 @@ void DeliverFaultMessage() {
 // and the faulting thread may have been inside the allocator.
 void DeliverFaultMessageWithTraceback() {
   try {
-    AppendCurrentTraceback(g_faultMessage, g_faultTracebackVerbose);
+    AppendCurrentTraceback(g_faultMessage, g_faultTracebackVerbose, g_faultInstruction);
   } catch (const std::bad_alloc&) {
     platform::EndProcess(1);  // the parent writes the message line alone
   }
@@ -143,7 +144,7 @@ void EndHaltedRun(int status, bool breakIfDebugged) {
   platform::EndProcess(status);
 }
 
-void ReportProcessorException(int number) {
+void ReportProcessorException(int number, const void* instruction) {
   const int entry = g_faultEntries.fetch_add(1);
   if (entry > 0) {
     // A fault while the first one was being reported ends the run with the
@@ -167,6 +168,7 @@ void ReportProcessorException(int number) {
   bool delivered = false;
   if (g_tracebackContext && !StackTraceDisabled()) {
     g_faultTracebackVerbose = VerboseStackTrace();
+    g_faultInstruction = instruction;
     delivered = platform::RunInProcessCopy(DeliverFaultMessageWithTraceback, kFaultTracebackPatienceMs);
   }
   if (!delivered) {

@@ -69,6 +69,8 @@ void HaltOtherWork();
 // error does. Nothing in it waits for a lock the faulting thread may hold:
 // the traceback, which needs the allocator, is produced in a copy of the
 // process that is given up on when it does not finish.
-[[noreturn]] void ReportProcessorException(int number);
+// `instruction`, the faulting instruction's address (or nullptr), is where
+// the traceback begins.
+[[noreturn]] void ReportProcessorException(int number, const void* instruction);
 
 }  // namespace qmr

@@ -23,6 +23,18 @@ alignas(16) char g_alternateStack[kAlternateStackSize];
 // it), while a stray pointer lands anywhere else.
 constexpr std::uintptr_t kStackReach = 256 * 1024;
 
+const void* FaultingInstruction(const void* context) {
+  const auto* machine = &static_cast<const ucontext_t*>(context)->uc_mcontext;
+#if defined(__x86_64__)
+  return reinterpret_cast<const void*>(machine->gregs[REG_RIP]);
+#elif defined(__aarch64__)
+  return reinterpret_cast<const void*>(machine->pc);
+#else
+  (void)machine;
+  return nullptr;
+#endif
+}
+
 std::uintptr_t StackPointer(const void* context) {
   const auto* machine = &static_cast<const ucontext_t*>(context)->uc_mcontext;
 #if defined(__x86_64__)
@@ -52,7 +64,7 @@ ProcessorException Classify(int signal, const siginfo_t* info, const void* conte
 }
 
 void OnProcessorException(int signal, siginfo_t* info, void* context) {
-  g_handler(Classify(signal, info, context));
+  g_handler(Classify(signal, info, context), FaultingInstruction(context));
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ enum class ProcessorException {
   ArithmeticTrap,  // every other arithmetic fault: overflow, floating-point traps
 };
 
-using ProcessorExceptionHandler = void (*)(ProcessorException exception);
+// `instruction` is the address of the instruction that faulted (nullptr
+// when the platform does not say).
+using ProcessorExceptionHandler = void (*)(ProcessorException exception, const void* instruction);
 
 // Gives the calling thread its alternate stack and sends SIGSEGV, SIGBUS,
 // SIGILL and SIGFPE to `handler`. The handler may fault again while it runs

@@ -51,9 +51,13 @@ TEST(ProcessorException, EachFaultEndsWithItsMessageTracebackStatusAndClosedFile
     ASSERT_TRUE(run.exited) << c.fault << " ended by signal " << run.signal << "\n" << run.err;
     EXPECT_EQ(run.exitStatus, c.number) << c.fault;
     EXPECT_EQ(run.err.rfind(MessageLine(c), 0), 0u) << c.fault << "\n" << run.err;
-    EXPECT_NE(run.err.find("\r\nImage              PC        Routine"), std::string::npos) << run.err;
-    // The frame of the routine that faulted, with its source line.
-    EXPECT_NE(run.err.find("fault_program.cpp"), std::string::npos) << c.fault << "\n" << run.err;
+    // The traceback begins at the routine that faulted, not in the handling.
+    const std::size_t header = run.err.find("\r\nImage              PC        Routine");
+    ASSERT_NE(header, std::string::npos) << run.err;
+    const std::size_t frame = run.err.find("\r\n", header + 2) + 2;
+    const std::string firstFrame = run.err.substr(frame, run.err.find("\r\n", frame) - frame);
+    EXPECT_EQ(firstFrame.rfind("qmr_fault_program  ", 0), 0u) << c.fault << "\n" << run.err;
+    EXPECT_TRUE(firstFrame.ends_with("fault_program.cpp")) << c.fault << "\n" << run.err;
     EXPECT_EQ(ReadFileBytes(dir / "fault.rez"), kRecords) << c.fault;
   }
 }
