@@ -1,23 +1,39 @@
 #include "channels/control_events.h"
 
-#include <chrono>
+#include <signal.h>
+
+#include <atomic>
 #include <mutex>
 
 #include "channels/output_unit.h"
 #include "channels/run_time_error.h"
 #include "channels/run_time_error_numbers.h"
 #include "platform/control_signals.h"
+#include "platform/process_control.h"
+#include "platform/terminal.h"
 #include "platform/thread_parking.h"
 
 namespace qmr {
 
 namespace {
 
+// Whether Ctrl+C came before the report was complete is decided once, by
+// whichever of the two threads gets here first.
+enum ReportState : int { kReportRunning, kReportComplete, kReportInterrupted };
+std::atomic<int> g_reportState{kReportRunning};
+
+// True when the run is to end as interrupted (status 130).
+bool InterruptedBeforeTheReportWasComplete() {
+  int state = kReportRunning;
+  return g_reportState.compare_exchange_strong(state, kReportInterrupted) || state == kReportInterrupted;
+}
+
 void OnControlSignal(platform::ControlSignal signal) {
   switch (signal) {
     case platform::ControlSignal::Interrupt: ConsoleControlHandler(ConsoleControlEvent::ControlC);
     case platform::ControlSignal::Quit: ConsoleControlHandler(ConsoleControlEvent::ControlBreak);
     case platform::ControlSignal::Hangup: ConsoleControlHandler(ConsoleControlEvent::WindowClose);
+    case platform::ControlSignal::Terminate: TerminationHandler();
   }
 }
 
@@ -32,21 +48,39 @@ const char* ConsoleControlEventName(ConsoleControlEvent event) {
   return "unknown";
 }
 
+void NoteReportComplete() {
+  // A Ctrl+C that was sent before this point and that the control thread has
+  // not taken yet still came before the report was complete.
+  if (platform::InterruptPending()) {
+    return;
+  }
+  int state = kReportRunning;
+  (void)g_reportState.compare_exchange_strong(state, kReportComplete);
+}
+
 void ConsoleControlHandler(ConsoleControlEvent event) {
+  // Decided as the event arrives, before anything can keep this thread
+  // waiting. The report is complete only after the console lines, so 0
+  // always means a whole report; the report may still grow while the message
+  // is written, so 130 means a prefix of it, possibly all of it.
+  const bool interrupted = event == ConsoleControlEvent::ControlC && InterruptedBeforeTheReportWasComplete();
   // The main thread may be ending the run itself (a severe error, the
   // finish); then this thread waits here and the process ends that way.
   ClaimProcessEnd();
+  // The message (and its traceback, which allocates) comes while the main
+  // thread still runs: whatever lock it holds now, it lets go of.
   ReportRunTimeError(kErrorControlEvent, MessageArguments{0, {}, ConsoleControlEventName(event)});
-  // The main thread may be in the middle of the report, building a record
-  // in a unit's buffer outside the unit lock. It is stopped between two
-  // emissions (the lock waits for one in progress to end, and is held from
-  // here to the end), so the units are closed under no one's feet and the
-  // file ends with a whole record. In the key wait it holds nothing and
-  // stops at once. (The report allocates nothing per record, so it is not
-  // stopped inside the allocator whose lock the closing's frees need.)
-  UnitLock().lock();
-  (void)platform::ParkPreparedThread(std::chrono::seconds(1));
-  EndRun(static_cast<int>(event), /*breakIfDebugged=*/false);
+  HaltOtherWork();
+  EndHaltedRun(interrupted ? kInterruptedStatus : static_cast<int>(event), /*breakIfDebugged=*/false);
+}
+
+void TerminationHandler() {
+  ClaimProcessEnd();
+  HaltOtherWork();
+  CloseUnitsInPlace();
+  CloseTracebackContext();
+  platform::RestoreTerminalMode();
+  platform::EndProcessBySignal(SIGTERM);
 }
 
 void InstallConsoleControlHandler() {

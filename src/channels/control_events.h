@@ -1,19 +1,35 @@
 #pragma once
 // Console control events: Ctrl+C, the break key (Ctrl+\) and the closing of
-// the terminal end the run with message 200 and the event's own status.
+// the terminal end the run with message 200 and the event's own status; a
+// request to terminate (SIGTERM) ends it quietly by that signal.
 namespace qmr {
 
-// The event's value is the process exit status it ends the run with.
+// The event's value is the process exit status it ends the run with, except
+// that Ctrl+C before the report is complete ends it with kInterruptedStatus.
 enum class ConsoleControlEvent { ControlC = 0, ControlBreak = 1, WindowClose = 2 };
+
+// 128 + the interrupt signal, the status a shell gives an interrupted
+// program: a run stopped before its report was complete did not succeed.
+inline constexpr int kInterruptedStatus = 130;
 
 // The event's name in message 200: "control-C", "control-BREAK", "window-CLOSE".
 const char* ConsoleControlEventName(ConsoleControlEvent event);
+
+// Tells that the report is complete: the console lines that name the result
+// file have been written. From then on Ctrl+C ends the run with status 0.
+void NoteReportComplete();
 
 // Reports "program aborting due to <name> event" (an error, with the
 // traceback of the calling thread), stops the main thread between two
 // records, closes all units, restores the terminal and ends the process with
 // the event's status.
 [[noreturn]] void ConsoleControlHandler(ConsoleControlEvent event);
+
+// A request to terminate: stops the main thread between two records, closes
+// all units (held records written), restores the terminal and ends the
+// process by the signal's default action, so that its parent sees it
+// terminated by SIGTERM. No message.
+[[noreturn]] void TerminationHandler();
 
 // Starts the thread that turns the terminal's signals into events for
 // ConsoleControlHandler. Once per process; the initialisation calls it on

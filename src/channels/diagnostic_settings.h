@@ -23,10 +23,10 @@ const char* DiagnosticLogFile();
 // before the run's first message, or nullptr when unset or empty.
 const char* StandardErrorFile();
 
-// Stops in the debugger when one is attached to the process. The variables
-// TRV_DEBUGGER_IS_PRESENT and TRV__IS_DEBUGGER_PRESENT, which claim a
-// debugger, are not taken on trust: a breakpoint with no debugger attached
-// would end the process with a signal instead of its message's status.
+// Raises the breakpoint when a debugger (any tracer) is attached to the
+// process, or TRV_DEBUGGER_IS_PRESENT or TRV__IS_DEBUGGER_PRESENT reads as
+// true. The breakpoint is harmless where nobody stops on it: the run goes on
+// to its own status.
 void BreakIfDebugged();
 
 }  // namespace qmr

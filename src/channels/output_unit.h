@@ -114,6 +114,13 @@ struct CloseFailure {
 };
 CloseFailure closeAllUnits();
 
+// The closing of a run that ends abnormally: what every unit holds is
+// written and its handle closed, and nothing else. It allocates and frees
+// nothing (buffers and names stay where they are until the process is
+// gone), so it may run while another thread is stopped inside the
+// allocator, and in a signal handler. The caller holds the unit lock.
+void CloseUnitsInPlace();
+
 // Hands bytes to the unit's connection: the console's write path for the
 // console, otherwise WriteInChunks. `written` (if given) receives how many
 // of the bytes reached the connection, also when the write fails.

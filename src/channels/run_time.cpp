@@ -4,14 +4,39 @@
 #include "channels/control_events.h"
 #include "channels/output_unit.h"
 #include "channels/run_time_error.h"
+#include "channels/run_time_error_numbers.h"
 #include "platform/floating_point_control.h"
 #include "platform/process_control.h"
+#include "platform/processor_exceptions.h"
 #include "platform/terminal.h"
 
 namespace qmr {
 
+namespace {
+
+int MessageNumberOf(platform::ProcessorException exception) {
+  switch (exception) {
+    case platform::ProcessorException::AccessViolation: return kExceptionAccessViolation;
+    case platform::ProcessorException::StackOverflow: return kExceptionStackOverflow;
+    case platform::ProcessorException::BusError: return kExceptionBusError;
+    case platform::ProcessorException::IllegalInstruction: return kExceptionIllegalInstruction;
+    case platform::ProcessorException::IntegerDivideByZero: return kExceptionIntegerDivideByZero;
+    case platform::ProcessorException::ArithmeticTrap: return kExceptionArithmeticTrap;
+  }
+  return kExceptionAccessViolation;
+}
+
+void OnProcessorException(platform::ProcessorException exception, const void* instruction) {
+  ReportProcessorException(MessageNumberOf(exception), instruction);
+}
+
+}  // namespace
+
 void RunTimeInit(int, char**) {
   OpenTracebackContext();
+  // Before the console control thread exists: the alternate stack is the
+  // main thread's.
+  (void)platform::InstallProcessorExceptionHandler(OnProcessorException);
   InstallConsoleControlHandler();
   platform::IgnoreFileSizeAndPipeSignals();
   // TRV_NOERROR_DIALOGS is accepted and has nothing to switch off: no error

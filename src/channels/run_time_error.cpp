@@ -1,6 +1,7 @@
 #include "channels/run_time_error.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <new>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/process_control.h"
 #include "platform/stack_trace.h"
 #include "platform/terminal.h"
+#include "platform/thread_parking.h"
 
 namespace qmr {
 
@@ -30,9 +32,11 @@ std::mutex& ReportLock() {
   return lock;
 }
 
-// Held, never released, by the thread that ends the process.
-std::recursive_mutex& ProcessEndLock() {
-  static std::recursive_mutex lock;
+// Held, never released, by the thread that ends the process. Timed: a
+// processor exception does not wait for it for ever (the thread that holds
+// it may itself be waiting for a lock the faulting thread holds).
+std::recursive_timed_mutex& ProcessEndLock() {
+  static std::recursive_timed_mutex lock;
   return lock;
 }
 
@@ -57,6 +61,41 @@ void Display(std::string_view text) {
   platform::WriteStandardError(g_displayBytes, size);
 }
 
+// The message of a processor exception has buffers of its own: the fault
+// may have struck while another message was being built.
+MessageText g_faultMessage;
+char g_faultDisplayBytes[TextModeCapacity(kMessageLimit)];
+bool g_faultTracebackVerbose = false;
+const void* g_faultInstruction = nullptr;
+std::atomic<int> g_faultEntries{0};
+std::atomic<int> g_faultNumber{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
+
+void DeliverFaultMessage() {
+  if (const char* log = DiagnosticLogFile()) {
+    (void)platform::AppendToFile(log, g_faultMessage.View().data(), g_faultMessage.Size());
+  }
+  if (!DiagnosticDisplayDisabled()) {
+    const std::size_t size = TextModeBytes(g_faultMessage.View(), g_faultDisplayBytes);
+    platform::WriteStandardError(g_faultDisplayBytes, size);
+  }
+}
+
+// Runs in the copy of the process: the walk and the symbol lookup allocate,
+// and the faulting thread may have been inside the allocator.
+void DeliverFaultMessageWithTraceback() {
+  try {
+    AppendCurrentTraceback(g_faultMessage, g_faultTracebackVerbose, g_faultInstruction);
+  } catch (const std::bad_alloc&) {
+    platform::EndProcess(1);  // the parent writes the message line alone
+  }
+  DeliverFaultMessage();
+}
+
+// Long enough for a traceback of a deep stack with line lookup; a copy that
+// takes longer is stuck on a lock and is given up.
+constexpr int kFaultTracebackPatienceMs = 10000;
+
 }  // namespace
 
 void OpenTracebackContext() {
@@ -78,6 +117,66 @@ void EndRun(int status, bool breakIfDebugged) {
     BreakIfDebugged();
   }
   platform::EndProcess(status);
+}
+
+void HaltOtherWork() {
+  // Proof that nothing after this waits for the main thread: the unit lock
+  // is taken first, so the main thread cannot be stopped holding it; the
+  // main thread is then stopped by a signal whose handler only waits
+  // (thread_parking), wherever it is, possibly inside the allocator or the
+  // dynamic loader with their locks held. What follows uses only this
+  // lock, buffers that already exist, plain system calls (write, close,
+  // tcsetattr, _exit) and lock-free atomics, so it cannot wait for any lock
+  // of the stopped thread. The main thread is stopped at all because it
+  // builds the record in progress, and may grow a unit's buffer, outside
+  // the unit lock: it must not touch the units while they are closed.
+  UnitLock().lock();
+  (void)platform::ParkPreparedThread(std::chrono::seconds(1));
+}
+
+void EndHaltedRun(int status, bool breakIfDebugged) {
+  CloseUnitsInPlace();
+  CloseTracebackContext();
+  platform::RestoreTerminalMode();
+  if (breakIfDebugged) {
+    BreakIfDebugged();
+  }
+  platform::EndProcess(status);
+}
+
+void ReportProcessorException(int number, const void* instruction) {
+  const int entry = g_faultEntries.fetch_add(1);
+  if (entry > 0) {
+    // A fault while the first one was being reported ends the run with the
+    // first one's status: after a fault in the message or the traceback the
+    // units are still closed; after one in the closing itself, not even that.
+    const int first = g_faultNumber.load();
+    if (entry == 1) {
+      HaltOtherWork();
+      EndHaltedRun(first, /*breakIfDebugged=*/false);
+    }
+    platform::EndProcess(first);
+  }
+  g_faultNumber.store(number);
+  // A thread already ending the run may be waiting for the unit lock that
+  // the faulting thread holds: after a while, go on without the claim.
+  (void)ProcessEndLock().try_lock_for(std::chrono::seconds(2));
+  RedirectStandardErrorOnce();
+  g_faultMessage.Clear();
+  AppendMessageLine(g_faultMessage, number, MessageArguments{});
+  const std::size_t lineSize = g_faultMessage.Size();
+  bool delivered = false;
+  if (g_tracebackContext && !StackTraceDisabled()) {
+    g_faultTracebackVerbose = VerboseStackTrace();
+    g_faultInstruction = instruction;
+    delivered = platform::RunInProcessCopy(DeliverFaultMessageWithTraceback, kFaultTracebackPatienceMs);
+  }
+  if (!delivered) {
+    g_faultMessage.Truncate(lineSize);
+    DeliverFaultMessage();
+  }
+  HaltOtherWork();
+  EndHaltedRun(number, /*breakIfDebugged=*/true);
 }
 
 void ReportRunTimeError(int number, const MessageArguments& arguments) {

@@ -49,4 +49,28 @@ void ClaimProcessEnd();
 // attached, and ends the process with `status`. Claims the process end first.
 [[noreturn]] void EndRun(int status, bool breakIfDebugged);
 
+// The first half of an end that may not wait for the rest of the process:
+// takes the unit lock for good (after a record emission in progress, if
+// any) and stops the main thread where it is, unless the caller is the main
+// thread. From here on the caller may not allocate, free, or call anything
+// that takes the allocator's or the dynamic loader's locks: the main thread
+// may have been stopped holding them.
+void HaltOtherWork();
+
+// The second half: closes the units in place (held bytes written, nothing
+// freed), closes the traceback context, restores the terminal, stops in a
+// debugger when `breakIfDebugged` and one is attached or claimed, and ends
+// the process with `status` without exit handlers.
+[[noreturn]] void EndHaltedRun(int status, bool breakIfDebugged);
+
+// A processor exception, called in signal context on the faulting thread:
+// writes the severe message `number` (a "Program Exception - " entry), with
+// the traceback where one can be produced, and ends the run as a severe
+// error does. Nothing in it waits for a lock the faulting thread may hold:
+// the traceback, which needs the allocator, is produced in a copy of the
+// process that is given up on when it does not finish.
+// `instruction`, the faulting instruction's address (or nullptr), is where
+// the traceback begins.
+[[noreturn]] void ReportProcessorException(int number, const void* instruction);
+
 }  // namespace qmr

@@ -22,6 +22,14 @@ inline constexpr int kErrorRecordLengthSyntax = 99;
 inline constexpr int kErrorFormatNoDataDescriptor = 105;
 inline constexpr int kErrorBlockSizeSyntax = 106;
 inline constexpr int kErrorBufferCountSyntax = 107;
+// Processor exceptions. Numbers below 128, so that no status reads as a
+// shell's "terminated by signal N" (128 + N).
+inline constexpr int kExceptionAccessViolation = 110;
+inline constexpr int kExceptionStackOverflow = 111;
+inline constexpr int kExceptionBusError = 112;
+inline constexpr int kExceptionIllegalInstruction = 113;
+inline constexpr int kExceptionIntegerDivideByZero = 114;
+inline constexpr int kExceptionArithmeticTrap = 115;
 inline constexpr int kWarningTerminatorSyntax = 180;
 inline constexpr int kErrorControlEvent = 200;
 inline constexpr int kErrorUnformattedUnit = 257;

@@ -22,8 +22,12 @@ void AppendTraceback(MessageText& out, std::span<const platform::FrameDescriptio
                      bool verbose);
 
 // Walks the calling thread's stack and appends its traceback, the frames of
-// the walk itself left out. Throws std::bad_alloc when the frames cannot be
-// described for want of memory (the caller then goes without a traceback).
-void AppendCurrentTraceback(MessageText& out, bool verbose);
+// the walk itself left out. With `startAt`, the address of an instruction
+// that a signal interrupted, the traceback begins at that instruction's
+// frame, leaving out the frames of the signal's handling (all of them are
+// kept when the walk does not meet it). Throws std::bad_alloc when the frames
+// cannot be described for want of memory (the caller then goes without a
+// traceback).
+void AppendCurrentTraceback(MessageText& out, bool verbose, const void* startAt = nullptr);
 
 }  // namespace qmr

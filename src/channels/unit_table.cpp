@@ -80,4 +80,25 @@ CloseFailure closeAllUnits() {
   return failure;
 }
 
+void CloseUnitsInPlace() {
+  for (auto& unit : Units()) {
+    if (!unit->connected) {
+      continue;
+    }
+    if (!unit->readOnly) {
+      // The same write as any other: an old longer file is cut first and a
+      // failed write leaves whole records only.
+      (void)flushUnit(*unit);
+    }
+    if (unit->handle >= 0 && !unit->isStandardHandle) {
+      (void)platform::CloseFile(unit->handle);
+      if (unit->deleteOnClose) {
+        (void)platform::RemoveFile(unit->fileName);
+      }
+    }
+    unit->handle = -1;
+    unit->connected = false;
+  }
+}
+
 }  // namespace qmr

@@ -31,6 +31,7 @@ void* WaitForControlSignals(void*) {
       case SIGINT: g_waiter.handler(ControlSignal::Interrupt); break;
       case SIGQUIT: g_waiter.handler(ControlSignal::Quit); break;
       case SIGHUP: g_waiter.handler(ControlSignal::Hangup); break;
+      case SIGTERM: g_waiter.handler(ControlSignal::Terminate); break;
       default: break;
     }
   }
@@ -42,7 +43,7 @@ void* WaitForControlSignals(void*) {
 bool StartControlSignalThread(ControlSignalHandler handler) {
   g_waiter.handler = handler;
   sigemptyset(&g_waiter.signals);
-  for (int signal : {SIGINT, SIGQUIT, SIGHUP}) {
+  for (int signal : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
     if (!InheritedAsIgnored(signal)) {
       sigaddset(&g_waiter.signals, signal);
     }
@@ -62,6 +63,11 @@ bool StartControlSignalThread(ControlSignalHandler handler) {
     return false;
   }
   return true;
+}
+
+bool InterruptPending() {
+  sigset_t pending;
+  return ::sigpending(&pending) == 0 && sigismember(&pending, SIGINT) == 1;
 }
 
 }  // namespace qmr::platform

@@ -1,12 +1,17 @@
 #include "platform/process_control.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace qmr::platform {
 
@@ -37,7 +42,21 @@ bool DebuggerAttached() {
   return std::strtol(line + std::strlen("\nTracerPid:"), nullptr, 10) != 0;
 }
 
-void RaiseBreakpoint() { ::raise(SIGTRAP); }
+void RaiseBreakpoint() {
+  // Ignored signals are still reported to a tracer, which decides: a
+  // debugger stops, strace hands the signal on and it is dropped. raise
+  // delivers it to this thread before it returns, so the disposition can be
+  // put back at once.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction previous {};
+  const bool swapped = ::sigaction(SIGTRAP, &ignore, &previous) == 0;
+  ::raise(SIGTRAP);
+  if (swapped) {
+    ::sigaction(SIGTRAP, &previous, nullptr);
+  }
+}
 
 void IgnoreFileSizeAndPipeSignals() {
   ::signal(SIGXFSZ, SIG_IGN);
@@ -45,5 +64,62 @@ void IgnoreFileSizeAndPipeSignals() {
 }
 
 void EndProcess(int status) { ::_exit(status); }
+
+void EndProcessBySignal(int signal) {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(signal, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+bool RunInProcessCopy(void (*work)(), int patienceMilliseconds) {
+  // An ignored SIGCHLD would reap the copy on its own and hide how it ended.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(SIGCHLD, &byDefault, nullptr);
+  // The C library's fork runs fork handlers that take the allocator's locks;
+  // the system call alone copies the process as it stands.
+#if defined(SYS_fork)
+  const long pid = ::syscall(SYS_fork);
+#else
+  const long pid = ::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
+#endif
+  if (pid < 0) {
+    return false;
+  }
+  if (pid == 0) {
+    // A processor exception in the copy ends the copy, and nothing else:
+    // the handlers it inherited would close the parent's units a second time.
+    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
+      ::sigaction(signal, &byDefault, nullptr);
+    }
+    work();
+    ::_exit(0);
+  }
+  const auto child = static_cast<pid_t>(pid);
+  int status = 0;
+  for (int waited = 0; waited <= patienceMilliseconds; ++waited) {
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) {
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    if (done < 0 && errno != EINTR) {
+      return false;
+    }
+    const timespec pause{0, 1000000};  // 1 ms
+    ::nanosleep(&pause, nullptr);
+  }
+  ::kill(child, SIGKILL);
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return false;
+}
 
 }  // namespace qmr::platform

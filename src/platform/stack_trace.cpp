@@ -55,6 +55,8 @@ std::uintptr_t ExecutableBase() {
 void PrepareStackWalk() {
   void* address;
   (void)::backtrace(&address, 1);
+  // The symbol lookup's first call sets up the loader's tables as well.
+  (void)ExecutableBase();
 }
 
 __attribute__((noinline)) StackWalk CaptureStack(void** addresses, std::size_t capacity) {
@@ -89,14 +91,14 @@ __attribute__((noinline)) StackWalk CaptureStack(void** addresses, std::size_t c
   return walk;
 }
 
-FrameDescription DescribeFrame(void* returnAddress) {
+FrameDescription DescribeFrame(void* address, bool returnAddress) {
   FrameDescription frame;
-  frame.address = reinterpret_cast<std::uintptr_t>(returnAddress);
+  frame.address = reinterpret_cast<std::uintptr_t>(address);
   frame.pc = frame.address;
   // The call instruction lies before the return address; a call at the very
   // end of a routine (to a routine that never returns) would otherwise be
   // charged to the next one.
-  void* const lookup = reinterpret_cast<void*>(frame.address - 1);
+  void* const lookup = reinterpret_cast<void*>(returnAddress ? frame.address - 1 : frame.address);
   Dl_info info{};
   if (::dladdr(lookup, &info) == 0) {
     return frame;

@@ -14,8 +14,9 @@
 
 namespace qmr::platform {
 
-// Loads the unwinder now, so that a later walk does not have to load a
-// library in the middle of a failure (possibly short of memory).
+// Loads the unwinder and makes the first symbol lookup now, so that a later
+// walk does not have to load a library in the middle of a failure (possibly
+// short of memory).
 void PrepareStackWalk();
 
 struct StackWalk {
@@ -38,7 +39,9 @@ struct FrameDescription {
   std::string source;            // source file without its directory; empty when unknown
 };
 
-// Describes one return address of a walk.
-FrameDescription DescribeFrame(void* returnAddress);
+// Describes one return address of a walk. A frame interrupted by a signal
+// shows the address of the interrupted instruction itself, not a return
+// address: `returnAddress` false looks that address up as it is.
+FrameDescription DescribeFrame(void* address, bool returnAddress = true);
 
 }  // namespace qmr::platform

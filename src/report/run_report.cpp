@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "channels/console_unit.h"
+#include "channels/control_events.h"
 #include "channels/key_poll.h"
 #include "channels/output_unit.h"
 #include "channels/run_time_error.h"
@@ -84,6 +85,7 @@ int RunReport() {
   WriteReportStatements();
   WriteOutHeldRecords();
   WriteConsoleLines(resultFileName);
+  NoteReportComplete();
   // The key that ends the wait is left unread for whoever reads the console next.
   while ((KeyPending() & 1u) == 0) {
   }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "channels/control_events.h"
 #include "channels/output_unit.h"
 #include "channels/run_time.h"
 #include "common/unit_fixture.h"
@@ -30,10 +31,20 @@ constexpr const char* kRecord = "a record of the report, written over and over";
   }
 }
 
+// Only whole copies of the record, at least `before` of them.
+void ExpectWholeRecords(const std::string& contents, int before, const std::string& name) {
+  const std::string record = std::string(kRecord) + "\r\n";
+  EXPECT_EQ(contents.size() % record.size(), 0u) << name;
+  EXPECT_GE(contents.size(), before * record.size()) << name;
+  for (std::size_t at = 0; at + record.size() <= contents.size(); at += record.size()) {
+    ASSERT_EQ(contents.compare(at, record.size(), record), 0) << name << " at " << at;
+  }
+}
+
 class ControlEventTest : public UnitFileTest {};
 
 TEST_F(ControlEventTest, EventDuringTheReportEndsBetweenRecords) {
-  for (const auto& [signal, status, name] : {std::tuple{SIGINT, 0, "control-C"}, std::tuple{SIGQUIT, 1, "control-BREAK"},
+  for (const auto& [signal, status, name] : {std::tuple{SIGINT, kInterruptedStatus, "control-C"}, std::tuple{SIGQUIT, 1, "control-BREAK"},
                                              std::tuple{SIGHUP, 2, "window-CLOSE"}}) {
     for (int before : {0, 1, 100}) {
       std::remove(PathOf("r.txt").c_str());
@@ -45,14 +56,23 @@ TEST_F(ControlEventTest, EventDuringTheReportEndsBetweenRecords) {
           ::testing::ExitedWithCode(status),
           ::testing::StartsWith(std::string("trovik: error (200): program aborting due to ") + name + " event\r\r\n"))
           << name << " after " << before;
-      const std::string contents = Contents("r.txt");
-      const std::string record = std::string(kRecord) + "\r\n";
-      EXPECT_EQ(contents.size() % record.size(), 0u) << name;
-      EXPECT_GE(contents.size(), before * record.size()) << name;
-      for (std::size_t at = 0; at + record.size() <= contents.size(); at += record.size()) {
-        ASSERT_EQ(contents.compare(at, record.size(), record), 0) << name << " at " << at;
-      }
+      ExpectWholeRecords(Contents("r.txt"), before, name);
     }
+  }
+}
+
+TEST_F(ControlEventTest, TerminationEndsBetweenRecordsByTheSignalWithoutAMessage) {
+  for (int before : {0, 100}) {
+    std::remove(PathOf("r.txt").c_str());
+    EXPECT_EXIT(
+        {
+          ::setenv("TROV_BUFFERED", "yes", 1);  // held records must be written too
+          RunTimeInit(0, nullptr);
+          WriteRecordsUntilStopped(Open(1, "r.txt"), SIGTERM, before);
+        },
+        ::testing::KilledBySignal(SIGTERM), ::testing::Eq(std::string()))
+        << "after " << before;
+    ExpectWholeRecords(Contents("r.txt"), before, "SIGTERM");
   }
 }
 

@@ -1,6 +1,9 @@
-// The debugger check looks at the kernel's tracer, nothing else.
+// The debugger check looks at the kernel's tracer, nothing else; the
+// breakpoint is harmless where nobody stops on it; the endings of a run that
+// may not wait for its other threads.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +32,52 @@ TEST(ProcessControl, DebuggerAttachedOnlyUnderATracer) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "this system does not allow tracing";
   EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST(ProcessControl, BreakpointWithoutADebuggerGoesOnAndLeavesTheDispositionAsItWas) {
+  EXPECT_EXIT(
+      {
+        ::signal(SIGTRAP, SIG_DFL);
+        RaiseBreakpoint();
+        struct sigaction now {};
+        ::sigaction(SIGTRAP, nullptr, &now);
+        ::_exit(now.sa_handler == SIG_DFL ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+}
+
+TEST(ProcessControl, EndBySignalEndsByItsDefaultActionEvenWhenBlockedAndCaught) {
+  EXPECT_EXIT(
+      {
+        ::signal(SIGTERM, [](int) {});
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGTERM);
+        ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        EndProcessBySignal(SIGTERM);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+}
+
+TEST(ProcessControl, ProcessCopyTellsWhetherTheWorkFinished) {
+  struct Case {
+    const char* what;
+    void (*work)();
+    bool finished;
+  };
+  const Case cases[] = {
+      {"returns", [] {}, true},
+      {"fails", [] { ::_exit(1); }, false},
+      {"faults", [] { ::raise(SIGSEGV); }, false},
+      {"never ends (given up at the deadline)", [] { for (;;) ::pause(); }, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunInProcessCopy(c.work, 200), c.finished) << c.what;
+  }
+  // The work runs in the copy only: what it changes stays there.
+  static int g_touched = 0;
+  EXPECT_TRUE(RunInProcessCopy([] { g_touched = 1; }, 5000));
+  EXPECT_EQ(g_touched, 0);
 }
 
 }  // namespace

@@ -1,0 +1,264 @@
+// Control events at random instants of a run, from its start to the key
+// wait, many runs side by side: every run ends (no hang), with message 200
+// and its event's status (130 for Ctrl+C before the report is complete), and
+// the result file is always the old file untouched or a prefix of whole
+// records of the report, with records written at once or held.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/harness.h"
+
+extern char** environ;
+
+namespace qmr::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+
+const std::string kConsoleRecords = "\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\n Apasa orice tasta\r\n";
+
+#ifdef QMR_SANITIZED_BUILD
+constexpr int kRuns = 200;
+#else
+constexpr int kRuns = 2000;
+#endif
+constexpr int kWorkers = 8;
+// A run that has not ended this long after its signal hangs.
+constexpr auto kDeadline = std::chrono::seconds(60);
+
+struct Event {
+  int signal;
+  const char* name;
+  int status;  // in the wait; Ctrl+C before the report is complete gives 130
+};
+constexpr Event kEvents[] = {{SIGINT, "control-C", 0}, {SIGQUIT, "control-BREAK", 1}, {SIGHUP, "window-CLOSE", 2}};
+
+// How a run starts: with or without an older, longer result file in its
+// place, and with records written at once or held until the end.
+struct RunSetup {
+  bool oldFile = false;
+  bool held = false;
+};
+
+// Longer than the report and without a record end, so that any of it left
+// behind new records shows.
+const std::string kOldFile(6000, 'o');
+
+// The run-time switches of the test's own environment stay out; `held`
+// adds the one that holds records.
+std::vector<char*> CleanEnvironment(bool held = false) {
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view text = *variable;
+    if (!text.starts_with("TRV") && !text.starts_with("TROV") && !text.starts_with("TBK_")) {
+      environment.push_back(*variable);
+    }
+  }
+  static char kHold[] = "TROV_BUFFERED=yes";
+  if (held) environment.push_back(kHold);
+  environment.push_back(nullptr);
+  return environment;
+}
+
+sigset_t ControlSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const Event& event : kEvents) sigaddset(&signals, event.signal);
+  return signals;
+}
+
+// qmr in `dir`, with no terminal (a session of its own), standard output and
+// error in files, and the control signals blocked from the first
+// instruction on: a signal sent before the run time is ready stays pending
+// for it instead of ending the process by its default action.
+pid_t Spawn(const TempDir& dir, bool held = false) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  const std::string out = (dir / "out").string();
+  const std::string err = (dir / "err").string();
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  const sigset_t blocked = ControlSignals();
+  sigset_t byDefault;
+  sigfillset(&byDefault);
+  posix_spawnattr_setsigmask(&attributes, &blocked);
+  posix_spawnattr_setsigdefault(&attributes, &byDefault);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+  std::vector<char*> environment = CleanEnvironment(held);
+  char* argv[] = {const_cast<char*>(QMR_BINARY), nullptr};
+  pid_t pid = -1;
+  const int failed = ::posix_spawn(&pid, QMR_BINARY, &actions, &attributes, argv, environment.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed == 0 ? pid : -1;
+}
+
+// The same start, with `signal` already sent before qmr's first instruction.
+pid_t SpawnWithSignalWaiting(const TempDir& dir, int signal) {
+  const std::string out = (dir / "out").string();
+  const std::string err = (dir / "err").string();
+  std::vector<char*> environment = CleanEnvironment();
+  char* argv[] = {const_cast<char*>(QMR_BINARY), nullptr};
+  const sigset_t blocked = ControlSignals();
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::setsid();
+  if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+  ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
+  ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+  ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+  for (const Event& event : kEvents) ::signal(event.signal, SIG_DFL);
+  ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
+  ::kill(::getpid(), signal);  // pending through the exec
+  ::execve(QMR_BINARY, argv, environment.data());
+  ::_exit(127);
+}
+
+struct Ending {
+  bool ended = false;
+  int status = 0;
+};
+
+Ending WaitWithDeadline(pid_t pid, Clock::duration patience) {
+  const auto deadline = Clock::now() + patience;
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return {true, status};
+    if (Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return {false, status};
+}
+
+// Spawn to the key wait (the prompt on standard output), the longest of a few runs.
+Clock::duration TimeToTheWait() {
+  Clock::duration longest{};
+  for (int i = 0; i < 5; ++i) {
+    TempDir dir;
+    const auto start = Clock::now();
+    const pid_t pid = Spawn(dir);
+    if (pid < 0) return std::chrono::milliseconds(20);
+    while (ReadFileBytes(dir / "out").find("tasta") == std::string::npos && Clock::now() - start < kDeadline) {
+      std::this_thread::sleep_for(microseconds(50));
+    }
+    longest = std::max(longest, Clock::now() - start);
+    ::kill(pid, SIGQUIT);
+    (void)WaitWithDeadline(pid, kDeadline);
+  }
+  return longest;
+}
+
+bool IsPrefixOfWholeRecords(const std::string& bytes, const std::string& report) {
+  return report.starts_with(bytes) && (bytes.empty() || bytes.ends_with("\r\n"));
+}
+
+// An empty string when the run ended as it must, else what went wrong.
+// A negative `delay` sends the signal before qmr starts.
+std::string CheckRun(const Event& event, Clock::duration delay, bool& inTheWait, RunSetup setup = {}) {
+  TempDir dir;
+  if (setup.oldFile) WriteFileBytes(dir / "Dorurerur-QMR.rez", kOldFile);
+  const bool beforeTheStart = delay < Clock::duration::zero();
+  const pid_t pid = beforeTheStart ? SpawnWithSignalWaiting(dir, event.signal) : Spawn(dir, setup.held);
+  if (pid < 0) return "cannot start qmr";
+  if (!beforeTheStart) {
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, event.signal);
+  }
+  const Ending ending = WaitWithDeadline(pid, kDeadline);
+  std::string where = std::string(event.name) + (setup.oldFile ? ", old file" : "") +
+                      (setup.held ? ", held records" : "") + " after " +
+                      std::to_string(std::chrono::duration_cast<microseconds>(delay).count()) + " us: ";
+  if (!ending.ended) return where + "hangs";
+  if (!WIFEXITED(ending.status)) return where + "ended by signal " + std::to_string(WTERMSIG(ending.status));
+  const int status = WEXITSTATUS(ending.status);
+  const std::string err = ReadFileBytes(dir / "err");
+  const std::string message = std::string("trovik: error (200): program aborting due to ") + event.name + " event\r\r\n";
+  if (!err.starts_with(message)) return where + "standard error: " + err.substr(0, 200);
+  const std::string file = ReadFileBytes(dir / "Dorurerur-QMR.rez");
+  if (!IsPrefixOfWholeRecords(file, ExpectedReport()) && !(setup.oldFile && file == kOldFile)) {
+    return where + "the file is neither the old one nor a prefix of whole records (" +
+           std::to_string(file.size()) + " bytes)";
+  }
+  inTheWait = status == event.status;
+  if (event.signal == SIGINT && status == 130) return {};
+  if (status != event.status) return where + "status " + std::to_string(status);
+  if (event.signal == SIGINT && (file != ExpectedReport() || ReadFileBytes(dir / "out") != kConsoleRecords)) {
+    return where + "status 0 for an incomplete report";
+  }
+  return {};
+}
+
+TEST(ControlStress, SignalsAtRandomInstantsNeverHangAndLeaveWholeRecords) {
+  const Clock::duration window = TimeToTheWait();
+  const unsigned seed = 20261214;
+  std::atomic<int> next{0};
+  std::atomic<int> interrupted{0};
+  std::atomic<int> inWait{0};
+  std::mutex failuresLock;
+  std::vector<std::string> failures;
+  auto worker = [&] {
+    for (int run; (run = next.fetch_add(1)) < kRuns;) {
+      std::mt19937 random(seed + static_cast<unsigned>(run));
+      const Event& event = kEvents[std::uniform_int_distribution<int>(0, 2)(random)];
+      const auto delay = microseconds(std::uniform_int_distribution<long>(
+          0, std::chrono::duration_cast<microseconds>(window).count())(random));
+      const RunSetup setup{std::bernoulli_distribution(0.5)(random), std::bernoulli_distribution(0.5)(random)};
+      bool inTheWait = false;
+      const std::string failure = CheckRun(event, delay, inTheWait, setup);
+      if (!failure.empty()) {
+        std::lock_guard guard(failuresLock);
+        failures.push_back("run " + std::to_string(run) + ", " + failure);
+      } else if (event.signal == SIGINT) {
+        ++(inTheWait ? inWait : interrupted);
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int i = 0; i < kWorkers; ++i) workers.emplace_back(worker);
+  for (std::thread& thread : workers) thread.join();
+
+  for (std::size_t i = 0; i < std::min<std::size_t>(failures.size(), 20); ++i) ADD_FAILURE() << failures[i];
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << kRuns << " runs failed (seed " << seed << ")";
+  // The instants spread over the whole run: both endings of Ctrl+C occur.
+  RecordProperty("interrupted", interrupted.load());
+  RecordProperty("inWait", inWait.load());
+  EXPECT_GT(interrupted.load(), 0);
+  EXPECT_GT(inWait.load(), 0);
+}
+
+// A signal already waiting when the run time starts: before anything is written.
+TEST(ControlStress, EventAtTheVeryStartEndsBeforeTheReportWithItsStatus) {
+  for (const Event& event : kEvents) {
+    bool inTheWait = false;
+    EXPECT_EQ(CheckRun(event, -std::chrono::microseconds(1), inTheWait), "");
+    if (event.signal == SIGINT) {
+      EXPECT_FALSE(inTheWait) << "Ctrl+C at the start must end with 130";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qmr::test

@@ -1,0 +1,124 @@
+// Ways a run ends from outside during the key wait, on a terminal: a request
+// to terminate, Ctrl+C under a tracer that is not a debugger, and the
+// environment's claim that a debugger is present.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+
+#include "e2e/harness.h"
+
+namespace qmr::test {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr const char* kPrompt = " Apasa orice tasta";
+constexpr const char* kResultFile = "Dorurerur-QMR.rez";
+
+// True when the words of `stty -a` list `flag` switched on ("icanon", not "-icanon").
+bool FlagOn(const std::string& sttyOutput, const std::string& flag) {
+  std::string words = sttyOutput;
+  for (char& ch : words) {
+    if (ch == ';' || ch == '\r' || ch == '\n') ch = ' ';
+  }
+  std::istringstream in(words);
+  bool on = false;
+  for (std::string word; in >> word;) {
+    if (word == "-" + flag) return false;
+    if (word == flag) on = true;
+  }
+  return on;
+}
+
+// The text after the last `marker`, empty when it never appeared.
+std::string After(const std::string& text, const std::string& marker) {
+  const std::size_t at = text.rfind(marker);
+  return at == std::string::npos ? std::string() : text.substr(at + marker.size());
+}
+
+RunOptions OnTerminal(std::vector<std::string> argv) {
+  RunOptions options;
+  options.argv = std::move(argv);
+  options.onTerminal = true;
+  options.timeout = seconds(30);
+  return options;
+}
+
+TEST(Termination, SigtermInTheWaitWritesHeldRecordsRestoresTheTerminalAndEndsBySigterm) {
+  TempDir dir;
+  // The shell shows qmr's process id and, afterwards, how it ended and the
+  // terminal's mode.
+  RunOptions options = OnTerminal(
+      {"/bin/sh", "-c", std::string(QMR_BINARY) + " & echo pid=$!; wait $!; echo status=$?; stty -a"});
+  options.set = {{"TROV_BUFFERED", "yes"}};
+  bool promptShown = false;
+  options.interact = [&](Terminal& terminal) {
+    promptShown = terminal.WaitForOutput(kPrompt, seconds(20));
+    const pid_t pid = std::atoi(After(terminal.output(), "pid=").c_str());
+    if (promptShown && pid > 0) ::kill(pid, SIGTERM);
+  };
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_TRUE(promptShown) << run.terminal;
+  ASSERT_FALSE(run.timedOut) << run.terminal;
+  EXPECT_EQ(After(run.terminal, "status=").substr(0, 3), "143") << run.terminal;  // 128 + SIGTERM
+  EXPECT_EQ(run.err.find("trovik"), std::string::npos) << run.err;  // no message
+  const std::string stty = After(run.terminal, "status=");
+  EXPECT_TRUE(FlagOn(stty, "icanon")) << stty;
+  EXPECT_TRUE(FlagOn(stty, "echo")) << stty;
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+// Ctrl+C in the wait: message 200 and status 0, whoever watches the process.
+void ExpectCtrlCInTheWaitEndsWithZero(RunOptions options) {
+  TempDir dir;
+  bool promptShown = false;
+  options.interact = [&](Terminal& terminal) {
+    promptShown = terminal.WaitForOutput(kPrompt, seconds(20));
+    terminal.Type("\x03");
+  };
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_TRUE(promptShown) << run.terminal;
+  ASSERT_FALSE(run.timedOut) << run.terminal;
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.signal << "\n" << run.terminal;
+  EXPECT_EQ(run.exitStatus, 0) << run.terminal;
+  EXPECT_EQ(run.err.rfind("trovik: error (200): program aborting due to control-C event\r\r\n", 0), 0u) << run.err;
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+TEST(Termination, CtrlCInTheWaitUnderATracerThatPassesSignalsOnEndsWithZero) {
+  constexpr const char* kStrace = "/usr/bin/strace";
+  if (::access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  TempDir probe;
+  RunOptions probeRun;
+  probeRun.argv = {kStrace, "-o", "/dev/null", "/bin/true"};
+  const RunResult traced = RunProgram(probe.path(), probeRun);
+  if (!traced.exited || traced.exitStatus != 0) GTEST_SKIP() << "this system does not allow tracing: " << traced.err;
+  // The breakpoint message 200 raises reaches strace, which hands it on.
+  ExpectCtrlCInTheWaitEndsWithZero(OnTerminal({kStrace, "-f", "-o", "/dev/null", QMR_BINARY}));
+}
+
+TEST(Termination, DebuggerClaimedByTheEnvironmentRaisesAHarmlessBreakpoint) {
+  for (const char* claim : {"TRV_DEBUGGER_IS_PRESENT", "TRV__IS_DEBUGGER_PRESENT"}) {
+    SCOPED_TRACE(claim);
+    RunOptions options = OnTerminal({QMR_BINARY});
+    options.set = {{claim, "1"}};
+    ExpectCtrlCInTheWaitEndsWithZero(options);
+
+    // A severe error ends with its own status, not by the breakpoint's signal.
+    TempDir dir;
+    RunOptions severe;
+    severe.argv = {QMR_BINARY};
+    severe.set = {{claim, "yes"}, {"TROV_BLOCKSIZE", "x"}};
+    const RunResult run = RunProgram(dir.path(), severe);
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+    EXPECT_EQ(run.exitStatus, 106) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace qmr::test
