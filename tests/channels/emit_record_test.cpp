@@ -147,6 +147,39 @@ TEST_F(EmitRecordTest, OlderLongerFileIsCutJustBeforeTheFirstWrite) {
   }
 }
 
+// The abort path's close writes held records by the same rules as any other
+// write: the older, longer file is cut first, and a write that stops part-way
+// leaves whole records only.
+TEST_F(EmitRecordTest, ClosingInPlaceWritesHeldRecordsAsAnyWrite) {
+  const std::string old(5000, 'z');
+  const struct {
+    std::size_t budget;  // bytes the file takes before the write fails; 0: no limit
+    std::string expected;
+  } cases[] = {{0, "new\r\nsecond\r\n"}, {7, "new\r\n"}, {3, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "budget " << c.budget);
+    {
+      std::ofstream file(PathOf("unit.txt"), std::ios::binary);
+      file << old;
+    }
+    WriteSpy::budgeted = c.budget != 0;
+    WriteSpy::budget = c.budget;
+    WriteSpy::failWith = c.budget != 0 ? EFBIG : 0;
+    OutputUnit& unit = Open(1);
+    unit.holdRecords = true;
+    EXPECT_FALSE(Put(unit, "new"));
+    EXPECT_FALSE(Put(unit, "second"));
+    EXPECT_EQ(Contents(), old);
+    {
+      std::lock_guard guard(UnitLock());
+      CloseUnitsInPlace();
+    }
+    EXPECT_EQ(Contents(), c.expected);
+    WriteSpy::budgeted = false;
+    WriteSpy::failWith = 0;
+  }
+}
+
 TEST_F(EmitRecordTest, FailedFirstCutWritesNothingAndIsErrorDuringWrite) {
   {
     std::ofstream file(PathOf("unit.txt"), std::ios::binary);
