@@ -17,14 +17,6 @@ constexpr uint128 kSignBit = static_cast<uint128>(1) << 127;
 constexpr uint128 kInfinityBits = static_cast<uint128>(kBinary128MaxExponent) << kBinary128FractionBits;
 constexpr uint128 kLargestFiniteBits = kInfinityBits - 1;
 
-int BitLength(uint128 v) {
-  const auto hi = static_cast<std::uint64_t>(v >> 64);
-  const auto lo = static_cast<std::uint64_t>(v);
-  if (hi != 0) return 128 - __builtin_clzll(hi);
-  if (lo != 0) return 64 - __builtin_clzll(lo);
-  return 0;
-}
-
 struct Rounded {
   uint128 value;
   bool inexact;
