@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.22)
 # Runs a table generator and compares what it writes with the committed
 # table, byte for byte. Called by CTest with GENERATOR, TABLE and OUTPUT.
 execute_process(COMMAND ${GENERATOR} OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE status)
