@@ -3,34 +3,36 @@
 #include <algorithm>
 #include <array>
 
+#include "channels/run_time_error_numbers.h"
+
 namespace qmr {
 
 namespace {
 
 constexpr std::array kCatalog{
-    CatalogEntry{9, Severity::Severe, "permission to access file denied, unit %d, file %s"},
-    CatalogEntry{10, Severity::Severe, "cannot overwrite existing file, unit %d, file %s"},
-    CatalogEntry{28, Severity::Severe, "CLOSE error, unit %d, file %s"},
-    CatalogEntry{29, Severity::Severe, "file not found, unit %d, file %s"},
-    CatalogEntry{30, Severity::Severe, "open failure, unit %d, file %s"},
-    CatalogEntry{38, Severity::Severe, "error during write, unit %d, file %s"},
-    CatalogEntry{41, Severity::Severe, "insufficient virtual memory"},
-    CatalogEntry{42, Severity::Severe, "no such device, unit %d, file %s"},
-    CatalogEntry{43, Severity::Severe, "file name specification error, unit %d, file %s"},
-    CatalogEntry{45, Severity::Severe, "keyword value error in OPEN statement, unit %d, file %s"},
-    CatalogEntry{47, Severity::Severe, "write to READONLY file, unit %d, file %s"},
-    CatalogEntry{61, Severity::Severe, "format/variable-type mismatch, unit %d, file %s"},
-    CatalogEntry{62, Severity::Severe, "syntax error in format, unit %d, file %s"},
-    CatalogEntry{63, Severity::Error, "output conversion error, unit %d, file %s"},
-    CatalogEntry{66, Severity::Severe, "output statement overflows record, unit %d, file %s"},
-    CatalogEntry{99, Severity::Severe, "TROV_FMT_RECL environment variable has erroneous syntax"},
-    CatalogEntry{105, Severity::Severe, "there is no data-edit-descriptor in a format, unit %d, file %s"},
-    CatalogEntry{106, Severity::Severe, "TROV_BLOCKSIZE environment variable has erroneous syntax"},
-    CatalogEntry{107, Severity::Severe, "TROV_BUFFERCOUNT environment variable has erroneous syntax"},
-    CatalogEntry{180, Severity::Warning, "TRV_FMT_TERMINATOR environment variable has erroneous syntax, it is ignored"},
-    CatalogEntry{200, Severity::Error, "program aborting due to %s event"},
-    CatalogEntry{257, Severity::Severe, "formatted I/O to unit open for unformatted transfers, unit %d, file %s"},
-    CatalogEntry{259, Severity::Severe, "sequential-access I/O to unit open for direct access, unit %d, file %s"},
+    CatalogEntry{kErrorAccessDenied, Severity::Severe, "permission to access file denied, unit %d, file %s"},
+    CatalogEntry{kErrorFileExists, Severity::Severe, "cannot overwrite existing file, unit %d, file %s"},
+    CatalogEntry{kErrorClose, Severity::Severe, "CLOSE error, unit %d, file %s"},
+    CatalogEntry{kErrorFileNotFound, Severity::Severe, "file not found, unit %d, file %s"},
+    CatalogEntry{kErrorOpenFailure, Severity::Severe, "open failure, unit %d, file %s"},
+    CatalogEntry{kErrorWrite, Severity::Severe, "error during write, unit %d, file %s"},
+    CatalogEntry{kErrorInsufficientMemory, Severity::Severe, "insufficient virtual memory"},
+    CatalogEntry{kErrorNoSuchDevice, Severity::Severe, "no such device, unit %d, file %s"},
+    CatalogEntry{kErrorFileName, Severity::Severe, "file name specification error, unit %d, file %s"},
+    CatalogEntry{kErrorOpenKeyword, Severity::Severe, "keyword value error in OPEN statement, unit %d, file %s"},
+    CatalogEntry{kErrorReadOnly, Severity::Severe, "write to READONLY file, unit %d, file %s"},
+    CatalogEntry{kErrorFormatKind, Severity::Severe, "format/variable-type mismatch, unit %d, file %s"},
+    CatalogEntry{kErrorFormatSyntax, Severity::Severe, "syntax error in format, unit %d, file %s"},
+    CatalogEntry{kErrorOutputConversion, Severity::Error, "output conversion error, unit %d, file %s"},
+    CatalogEntry{kErrorRecordOverflow, Severity::Severe, "output statement overflows record, unit %d, file %s"},
+    CatalogEntry{kErrorRecordLengthSyntax, Severity::Severe, "TROV_FMT_RECL environment variable has erroneous syntax"},
+    CatalogEntry{kErrorFormatNoDataDescriptor, Severity::Severe, "there is no data-edit-descriptor in a format, unit %d, file %s"},
+    CatalogEntry{kErrorBlockSizeSyntax, Severity::Severe, "TROV_BLOCKSIZE environment variable has erroneous syntax"},
+    CatalogEntry{kErrorBufferCountSyntax, Severity::Severe, "TROV_BUFFERCOUNT environment variable has erroneous syntax"},
+    CatalogEntry{kWarningTerminatorSyntax, Severity::Warning, "TRV_FMT_TERMINATOR environment variable has erroneous syntax, it is ignored"},
+    CatalogEntry{kErrorControlEvent, Severity::Error, "program aborting due to %s event"},
+    CatalogEntry{kErrorUnformattedUnit, Severity::Severe, "formatted I/O to unit open for unformatted transfers, unit %d, file %s"},
+    CatalogEntry{kErrorDirectAccessUnit, Severity::Severe, "sequential-access I/O to unit open for direct access, unit %d, file %s"},
 };
 
 static_assert(std::is_sorted(kCatalog.begin(), kCatalog.end(),

@@ -47,8 +47,8 @@ Rounded ShiftRightRound(uint128 significand, std::int64_t shift, bool sticky, bo
   bool up = false;
   switch (mode) {
     case Binary128Rounding::NearestEven: up = half && (belowHalf || (kept & 1) != 0); break;
-    case Binary128Rounding::Downward: up = inexact && negative; break;
-    case Binary128Rounding::Upward: up = inexact && !negative; break;
+    case Binary128Rounding::Down: up = inexact && negative; break;
+    case Binary128Rounding::Up: up = inexact && !negative; break;
     case Binary128Rounding::TowardZero: break;
   }
   return {kept + (up ? 1 : 0), inexact};
@@ -59,8 +59,8 @@ uint128 OverflowResult(bool negative, Binary128Rounding mode) {
   switch (mode) {
     case Binary128Rounding::NearestEven: break;
     case Binary128Rounding::TowardZero: toInfinity = false; break;
-    case Binary128Rounding::Upward: toInfinity = !negative; break;
-    case Binary128Rounding::Downward: toInfinity = negative; break;
+    case Binary128Rounding::Up: toInfinity = !negative; break;
+    case Binary128Rounding::Down: toInfinity = negative; break;
   }
   return (negative ? kSignBit : 0) | (toInfinity ? kInfinityBits : kLargestFiniteBits);
 }

@@ -63,7 +63,7 @@ Binary128 SubtractBinary128(Binary128 a, Binary128 b) {
   const uint128 difference = big.significand - aligned;
   if (difference == 0) {
     // An exact zero difference is +0, except when rounding downward.
-    return RoundPackBinary128(mode == Binary128Rounding::Downward, 0, 0, false, mode);
+    return RoundPackBinary128(mode == Binary128Rounding::Down, 0, 0, false, mode);
   }
   return RoundPackBinary128(resultNegative, big.exponent, difference, false, mode);
 }

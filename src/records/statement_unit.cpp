@@ -26,4 +26,17 @@ OutputUnit* UnitForStatement(std::int32_t unitNumber) {
   return FindUnit(unitNumber);
 }
 
+void FailStatement(StatementState& statement, IoResult result) {
+  statement.failed = true;
+  FailIoStatement(statement.unit->unitNumber, statement.unit->fileName, result.number, result.systemError);
+}
+
+bool EmitStatementRecord(StatementState& statement) {
+  if (IoResult result = emitRecord(*statement.unit)) {
+    FailStatement(statement, result);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace qmr

@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kResultFile = "Dorurerur-QMR.rez";
-constexpr const char* kPrompt = " Apasa orice tasta";
 constexpr const char* kHeader =
     "Image              PC        Routine            Line        Source             \r\n";
 
@@ -39,8 +37,6 @@ RunOptions OnTerminal() {
   options.onTerminal = true;
   return options;
 }
-
-std::string ResultPath(const TempDir& dir) { return (fs::canonical(dir.path()) / kResultFile).string(); }
 
 // Checks that `text` is a traceback as the standard error stream shows it:
 // the header, then frame lines ending CR LF, at least one of them in qmr's
@@ -66,7 +62,7 @@ class DirectoryInTheWay : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directory(dir_ / kResultFile); }
   std::string Line() const {
-    return "trovik: severe (9): permission to access file denied, unit 1, file " + ResultPath(dir_) + "\r\r\n";
+    return "trovik: severe (9): permission to access file denied, unit 1, file " + ResultPath(dir_.path()) + "\r\r\n";
   }
   TempDir dir_;
 };
@@ -149,7 +145,7 @@ TEST(FailedWrite, FileSizeLimitIsErrorThirtyEightWithTheSystemText) {
     ASSERT_TRUE(run.exited) << "the size limit's signal must not end the run";
     EXPECT_EQ(run.exitStatus, 38);
     const std::string lines = "trovik: File too large\r\ntrovik: severe (38): error during write, unit 1, file " +
-                              ResultPath(dir) + "\r\r\n";
+                              ResultPath(dir.path()) + "\r\r\n";
     ASSERT_EQ(run.err.substr(0, lines.size()), lines) << run.err;
     ExpectTraceback(run.err.substr(lines.size()));
     EXPECT_EQ(ReadFileBytes(dir / kResultFile), report.substr(0, limit)) << "limit " << limit;
