@@ -56,14 +56,19 @@ void AppendTraceback(MessageText& out, std::span<const platform::FrameDescriptio
   }
 }
 
-void AppendCurrentTraceback(MessageText& out, bool verbose) {
+void AppendCurrentTraceback(MessageText& out, bool verbose, const void* raisedAt) {
   // More frames than a message of 16384 bytes can show in either form.
   constexpr std::size_t kMaxFrames = 256;
   std::array<void*, kMaxFrames> addresses;
   const platform::StackWalk walk = platform::CaptureStack(addresses.data(), addresses.size());
+  std::size_t first = 0;
+  if (raisedAt != nullptr) {
+    while (first < walk.count && addresses[first] != raisedAt) ++first;
+    if (first == walk.count) first = 0;
+  }
   std::vector<platform::FrameDescription> frames;
-  frames.reserve(walk.count);
-  for (std::size_t i = 0; i < walk.count; ++i) {
+  frames.reserve(walk.count - first);
+  for (std::size_t i = first; i < walk.count; ++i) {
     frames.push_back(platform::DescribeFrame(addresses[i]));
   }
   AppendTraceback(out, frames, walk.complete, verbose);

@@ -22,8 +22,12 @@ void AppendTraceback(MessageText& out, std::span<const platform::FrameDescriptio
                      bool verbose);
 
 // Walks the calling thread's stack and appends its traceback, the frames of
-// the walk itself left out. Throws std::bad_alloc when the frames cannot be
-// described for want of memory (the caller then goes without a traceback).
-void AppendCurrentTraceback(MessageText& out, bool verbose);
+// the walk itself left out. With `raisedAt`, a return address into the
+// routine that raised the failure, the traceback starts at that routine's
+// frame and the reporting frames below it are left out too; an address the
+// walk does not meet leaves them in. Throws std::bad_alloc when the frames
+// cannot be described for want of memory (the caller then goes without a
+// traceback).
+void AppendCurrentTraceback(MessageText& out, bool verbose, const void* raisedAt = nullptr);
 
 }  // namespace qmr

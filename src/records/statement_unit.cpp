@@ -26,12 +26,15 @@ OutputUnit* UnitForStatement(std::int32_t unitNumber) {
   return FindUnit(unitNumber);
 }
 
-void FailStatement(StatementState& statement, IoResult result) {
+// Both helpers report for the write statement's routine that calls them.
+__attribute__((noinline)) void FailStatement(StatementState& statement, IoResult result) {
+  const RaisingFrame raising(__builtin_return_address(0));
   statement.failed = true;
   FailIoStatement(statement.unit->unitNumber, statement.unit->fileName, result.number, result.systemError);
 }
 
-bool EmitStatementRecord(StatementState& statement) {
+__attribute__((noinline)) bool EmitStatementRecord(StatementState& statement) {
+  const RaisingFrame raising(__builtin_return_address(0));
   if (IoResult result = emitRecord(*statement.unit)) {
     FailStatement(statement, result);
     return false;

@@ -58,6 +58,15 @@ void ExpectTraceback(const std::string& text) {
   EXPECT_TRUE(ownRoutine) << text;
 }
 
+// The routine of the first frame line of a traceback (cut to its column).
+std::string FirstFrameRoutine(const std::string& text) {
+  const std::size_t start = std::string(kHeader).size();
+  const std::string line = text.substr(start, text.find("\r\n", start) - start);
+  if (line.size() < 46) return "";
+  const std::string routine = line.substr(29, 17);
+  return routine.substr(0, routine.find_last_not_of(' ') + 1);
+}
+
 class DirectoryInTheWay : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directory(dir_ / kResultFile); }
@@ -74,6 +83,11 @@ TEST_F(DirectoryInTheWay, MessageLineThenTracebackAndStatusNine) {
   EXPECT_EQ(run.out, "") << "nothing reaches the console";
   ASSERT_EQ(run.err.substr(0, Line().size()), Line()) << run.err;
   ExpectTraceback(run.err.substr(Line().size()));
+  // The open is the report's own step: the reporting frames are not listed,
+  // the traceback begins where the open failed (or in main, its caller, when
+  // the compiler folded the report into it).
+  const std::string first = FirstFrameRoutine(run.err.substr(Line().size()));
+  EXPECT_TRUE(first == "qmr::RunReport()" || first == "main") << run.err;
 }
 
 TEST_F(DirectoryInTheWay, StackTraceSwitchedOffLeavesTheLineAlone) {
