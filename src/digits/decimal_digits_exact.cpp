@@ -75,7 +75,7 @@ DigitResult GenerateDigitsExact(const DigitRequest& request, std::span<char> wor
   char* out = workspace.data() + 1;
   for (int produced = 0; produced < c;) {
     const int step = std::min(kDigitsPerStep, c - produced);
-    num.MultiplySmall(kPowersOfTen64[step]);
+    num.MultiplySmall(kPowersOfTen64[static_cast<std::size_t>(step)]);
     std::uint64_t chunk = num.DivideRemainder(den);
     for (int i = step - 1; i >= 0; --i) {
       out[produced + i] = static_cast<char>('0' + chunk % 10);
