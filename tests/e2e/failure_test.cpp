@@ -58,13 +58,10 @@ void ExpectTraceback(const std::string& text) {
   EXPECT_TRUE(ownRoutine) << text;
 }
 
-// The routine of the first frame line of a traceback (cut to its column).
-std::string FirstFrameRoutine(const std::string& text) {
+// The first frame line of a traceback.
+std::string FirstFrameLine(const std::string& text) {
   const std::size_t start = std::string(kHeader).size();
-  const std::string line = text.substr(start, text.find("\r\n", start) - start);
-  if (line.size() < 46) return "";
-  const std::string routine = line.substr(29, 17);
-  return routine.substr(0, routine.find_last_not_of(' ') + 1);
+  return text.substr(start, text.find("\r\n", start) - start);
 }
 
 class DirectoryInTheWay : public ::testing::Test {
@@ -84,10 +81,11 @@ TEST_F(DirectoryInTheWay, MessageLineThenTracebackAndStatusNine) {
   ASSERT_EQ(run.err.substr(0, Line().size()), Line()) << run.err;
   ExpectTraceback(run.err.substr(Line().size()));
   // The open is the report's own step: the reporting frames are not listed,
-  // the traceback begins where the open failed (or in main, its caller, when
-  // the compiler folded the report into it).
-  const std::string first = FirstFrameRoutine(run.err.substr(Line().size()));
-  EXPECT_TRUE(first == "qmr::RunReport()" || first == "main") << run.err;
+  // the traceback begins in the report's code where the open failed
+  // (whichever of its routines the compiler kept as a frame of its own).
+  const std::string first = FirstFrameLine(run.err.substr(Line().size()));
+  const std::string source = "  run_report.cpp";
+  EXPECT_TRUE(first.size() > source.size() && first.substr(first.size() - source.size()) == source) << run.err;
 }
 
 TEST_F(DirectoryInTheWay, StackTraceSwitchedOffLeavesTheLineAlone) {
