@@ -61,7 +61,7 @@ static_assert(RoundingMask(RoundingMode::NearestAway) == MaskOf(RoundingMode::Ne
 
 constexpr bool RoundsUp(RoundingMode mode, bool round, bool sticky, bool odd, bool negative) {
   const unsigned index = (round ? 1u : 0u) + (odd ? 2u : 0u) + (sticky ? 4u : 0u) + (negative ? 8u : 0u);
-  return ((RoundingMask(mode) >> index) & 1u) != 0;
+  return ((static_cast<unsigned>(RoundingMask(mode)) >> index) & 1u) != 0;
 }
 
 }  // namespace qmr
