@@ -5,6 +5,10 @@
 // The buffer holds the record in progress at `recordStart` and, when records
 // are held, the finished records before it. Record positions are counted from
 // `recordStart`.
+//
+// Implemented in unit_table.cpp (the connected units, their lock, closing
+// them), open_unit.cpp (openUnit), console_unit.cpp (connectConsoleUnit) and
+// emit_record.cpp (the record area and the bytes of each record).
 #include <cstdint>
 #include <memory>
 #include <mutex>

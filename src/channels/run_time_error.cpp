@@ -25,6 +25,10 @@ namespace {
 
 std::atomic<bool> g_tracebackContext{false};
 
+// A return address into the routine that raised the failure being reported
+// on this thread (see RaisingFrame), or nullptr.
+thread_local const void* t_raisedAt = nullptr;
+
 // Guards the message buffers below; held only while one message is built
 // and written, never while waiting for anything else.
 std::mutex& ReportLock() {
@@ -85,7 +89,8 @@ void DeliverFaultMessage() {
 // and the faulting thread may have been inside the allocator.
 void DeliverFaultMessageWithTraceback() {
   try {
-    AppendCurrentTraceback(g_faultMessage, g_faultTracebackVerbose, g_faultInstruction);
+    AppendCurrentTraceback(g_faultMessage, g_faultTracebackVerbose, g_faultInstruction,
+                           /*startIsInterrupted=*/true);
   } catch (const std::bad_alloc&) {
     platform::EndProcess(1);  // the parent writes the message line alone
   }
@@ -179,7 +184,16 @@ void ReportProcessorException(int number, const void* instruction) {
   EndHaltedRun(number, /*breakIfDebugged=*/true);
 }
 
-void ReportRunTimeError(int number, const MessageArguments& arguments) {
+RaisingFrame::RaisingFrame(const void* returnAddress) : outermost_(t_raisedAt == nullptr) {
+  if (outermost_) t_raisedAt = returnAddress;
+}
+
+RaisingFrame::~RaisingFrame() {
+  if (outermost_) t_raisedAt = nullptr;
+}
+
+__attribute__((noinline)) void ReportRunTimeError(int number, const MessageArguments& arguments) {
+  const RaisingFrame raising(__builtin_return_address(0));
   const Severity severity = SeverityOf(number);
   if (severity == Severity::Severe) {
     // Before anything is written: a second ending (a console control event)
@@ -195,7 +209,7 @@ void ReportRunTimeError(int number, const MessageArguments& arguments) {
     if (severity >= Severity::Error && g_tracebackContext && !StackTraceDisabled()) {
       const std::size_t lineSize = g_message.Size();
       try {
-        AppendCurrentTraceback(g_message, VerboseStackTrace());
+        AppendCurrentTraceback(g_message, VerboseStackTrace(), t_raisedAt);
       } catch (const std::bad_alloc&) {
         g_message.Truncate(lineSize);  // no memory to describe the frames: the message line alone
       }
@@ -215,7 +229,9 @@ void ReportRunTimeError(int number, const MessageArguments& arguments) {
   }
 }
 
-void FailIoStatement(std::int32_t unitNumber, std::string_view fileName, int number, int systemError) {
+__attribute__((noinline)) void FailIoStatement(std::int32_t unitNumber, std::string_view fileName, int number,
+                                                int systemError) {
+  const RaisingFrame raising(__builtin_return_address(0));
   if (SeverityOf(number) == Severity::Severe) {
     ClaimProcessEnd();  // the system-text line belongs to the ending message
   }

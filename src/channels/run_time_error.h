@@ -33,6 +33,22 @@ void ReportRunTimeError(int number, const MessageArguments& arguments);
 // never logged), then the message for the unit.
 void FailIoStatement(std::int32_t unitNumber, std::string_view fileName, int number, int systemError);
 
+// Names the routine that raised a failure, for the traceback: while one
+// lives, a traceback on this thread starts at the frame `returnAddress`
+// points into, leaving out the reporting frames below it. Reporting helpers
+// create one first thing with __builtin_return_address(0) (and are kept out
+// of line); when helpers nest, the outermost one names the routine.
+class RaisingFrame {
+ public:
+  explicit RaisingFrame(const void* returnAddress);
+  ~RaisingFrame();
+  RaisingFrame(const RaisingFrame&) = delete;
+  RaisingFrame& operator=(const RaisingFrame&) = delete;
+
+ private:
+  bool outermost_;
+};
+
 // The traceback context: open from the run-time initialisation until the
 // finish begins. Messages reported while it is closed carry no traceback.
 void OpenTracebackContext();

@@ -1,5 +1,8 @@
 #pragma once
-// The run-time error numbers that the channels raise.
+// The run-time error numbers, as the message catalog knows them. The channels
+// raise the unit, record and setting errors; the write statements raise the
+// format errors (61, 62, 105), the conversion error 63 and, like the
+// channels, 47 and 66.
 
 namespace qmr {
 

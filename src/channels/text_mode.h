@@ -1,7 +1,8 @@
 #pragma once
 // The text-mode view of the standard error stream: every LF written goes out
-// as CR LF. A message line that already ends in CR LF therefore goes out as
-// CR CR LF; that is how the stream has always shown it.
+// as CR LF. The conversion looks at nothing but the LF itself, so a message
+// line that already ends in CR LF goes out as CR CR LF, and those are the
+// bytes a reader of the stream receives.
 #include <cstddef>
 #include <string_view>
 

@@ -56,7 +56,7 @@ void AppendTraceback(MessageText& out, std::span<const platform::FrameDescriptio
   }
 }
 
-void AppendCurrentTraceback(MessageText& out, bool verbose, const void* startAt) {
+void AppendCurrentTraceback(MessageText& out, bool verbose, const void* startAt, bool startIsInterrupted) {
   // More frames than a message of 16384 bytes can show in either form.
   constexpr std::size_t kMaxFrames = 256;
   std::array<void*, kMaxFrames> addresses;
@@ -73,7 +73,7 @@ void AppendCurrentTraceback(MessageText& out, bool verbose, const void* startAt)
   std::vector<platform::FrameDescription> frames;
   frames.reserve(walk.count - first);
   for (std::size_t i = first; i < walk.count; ++i) {
-    const bool interrupted = startAt != nullptr && addresses[i] == startAt;
+    const bool interrupted = startIsInterrupted && addresses[i] == startAt;
     frames.push_back(platform::DescribeFrame(addresses[i], /*returnAddress=*/!interrupted));
   }
   AppendTraceback(out, frames, walk.complete, verbose);

@@ -22,12 +22,14 @@ void AppendTraceback(MessageText& out, std::span<const platform::FrameDescriptio
                      bool verbose);
 
 // Walks the calling thread's stack and appends its traceback, the frames of
-// the walk itself left out. With `startAt`, the address of an instruction
-// that a signal interrupted, the traceback begins at that instruction's
-// frame, leaving out the frames of the signal's handling (all of them are
-// kept when the walk does not meet it). Throws std::bad_alloc when the frames
-// cannot be described for want of memory (the caller then goes without a
-// traceback).
-void AppendCurrentTraceback(MessageText& out, bool verbose, const void* startAt = nullptr);
+// the walk itself left out. With `startAt`, the traceback starts at that
+// address's frame and the frames below it (the reporting, or the handling of
+// a signal) are left out too; an address the walk does not meet leaves them
+// in. `startAt` is a return address into the routine that raised the failure,
+// or, with `startIsInterrupted`, the address of an instruction that a signal
+// interrupted. Throws std::bad_alloc when the frames cannot be described for
+// want of memory (the caller then goes without a traceback).
+void AppendCurrentTraceback(MessageText& out, bool verbose, const void* startAt = nullptr,
+                            bool startIsInterrupted = false);
 
 }  // namespace qmr

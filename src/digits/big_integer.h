@@ -18,7 +18,7 @@
 //   63 bits  the normalising shift that sets the top bit of D's top limb,
 //   64 bits  one step of nineteen digits (N * 10^19 < 2^64 * D),
 //   64 bits  one limb of room in a product before it is trimmed.
-// The power of five itself never exceeds 5^4967 (11533 bits) times M (113).
+// The power of five itself never exceeds 5^4967 (11534 bits) times M (113).
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -34,7 +34,7 @@ inline constexpr int kSignificandBits = 113;
 inline constexpr int kDenominatorBits = 36 + (kSmallestBinaryExponent * 69898 + 99999) / 100000;
 inline constexpr int kNeededBits = kDenominatorBits + 4 + 63 + 64 + 64;
 inline constexpr int kLargestPowerOfFive = 4967;  // 5^-k for k = -4966, one below 2^-16494's exponent
-inline constexpr int kLargestPowerOfFiveBits = 11533;  // bit length of 5^4967
+inline constexpr int kLargestPowerOfFiveBits = 11534;  // bit length of 5^4967
 }  // namespace big_integer_limits
 
 class BigInteger {

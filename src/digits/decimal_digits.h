@@ -15,6 +15,8 @@
 
 namespace qmr {
 
+// Up rounds toward +infinity and Down toward -infinity, as Binary128Rounding
+// names them.
 enum class RoundingMode : std::uint8_t { NearestEven, TowardZero, Up, Down, NearestAway };
 
 struct DigitRequest {

@@ -1,7 +1,6 @@
 #include "digits/decimal_digits_exact.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstdint>
 
@@ -10,18 +9,13 @@
 #include "digits/digit_assembly.h"
 #include "digits/powers_of_ten_64.h"
 #include "digits/powers_of_five.h"
+#include "numeric/binary128.h"
 
 namespace qmr {
 namespace {
 
 // One division step yields up to nineteen digits: 10^19 < 2^64.
 constexpr int kDigitsPerStep = 19;
-
-int BitLength(uint128 m) {
-  const auto hi = static_cast<std::uint64_t>(m >> 64);
-  if (hi != 0) return 128 - std::countl_zero(hi);
-  return 64 - std::countl_zero(static_cast<std::uint64_t>(m));
-}
 
 }  // namespace
 
@@ -81,7 +75,7 @@ DigitResult GenerateDigitsExact(const DigitRequest& request, std::span<char> wor
   char* out = workspace.data() + 1;
   for (int produced = 0; produced < c;) {
     const int step = std::min(kDigitsPerStep, c - produced);
-    num.MultiplySmall(kPowersOfTen64[step]);
+    num.MultiplySmall(kPowersOfTen64[static_cast<std::size_t>(step)]);
     std::uint64_t chunk = num.DivideRemainder(den);
     for (int i = step - 1; i >= 0; --i) {
       out[produced + i] = static_cast<char>('0' + chunk % 10);

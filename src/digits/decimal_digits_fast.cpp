@@ -96,8 +96,8 @@ bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, 
     const int c = static_cast<int>(n);
     Scaled scaled;
     if (!ScaleByPowerOfTen(m, v.exponent, c - x0, scaled)) return false;
-    if (scaled.q >= kPowersOfTen64[c]) continue;  // |v| >= 10^x0: one more decade
-    if (scaled.q < kPowersOfTen64[c - 1]) return false;
+    if (scaled.q >= kPowersOfTen64[static_cast<std::size_t>(c)]) continue;  // |v| >= 10^x0: one more decade
+    if (scaled.q < kPowersOfTen64[static_cast<std::size_t>(c - 1)]) return false;
     assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
     digit_assembly::WriteDigits(scaled.q, c, workspace.data() + 1);
     result = digit_assembly::FinishDigits(request, v.negative, x0, n, c, scaled.round, scaled.sticky, workspace);

@@ -8,6 +8,7 @@
 
 #include "digits/decimal_exponent.h"
 #include "digits/digit_assembly.h"
+#include "numeric/binary128.h"
 
 namespace qmr {
 namespace {
@@ -28,13 +29,6 @@ constexpr std::array<uint128, 39> kPowersOfTen128 = [] {
   }
   return powers;
 }();
-
-// Kept local: the exact path has its own; both fold into a shared helper.
-int BitLength(uint128 m) {
-  const auto hi = static_cast<std::uint64_t>(m >> 64);
-  if (hi != 0) return 128 - std::countl_zero(hi);
-  return 64 - std::countl_zero(static_cast<std::uint64_t>(m));
-}
 
 // The product of the significand, 5^b and L(a): at most 113 + 64 + 256 bits.
 constexpr int kProductWords = 7;
@@ -168,8 +162,8 @@ bool GenerateDigitsWide(const DigitRequest& request, std::span<char> workspace, 
       scaledBy = s;
       haveScaled = true;
     }
-    if (scaled.q >= kPowersOfTen128[c]) continue;  // |v| >= 10^x0: one more decade
-    if (scaled.q < kPowersOfTen128[c - 1]) return false;
+    if (scaled.q >= kPowersOfTen128[static_cast<std::size_t>(c)]) continue;  // |v| >= 10^x0: one more decade
+    if (scaled.q < kPowersOfTen128[static_cast<std::size_t>(c - 1)]) return false;
     assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
     WriteDigits128(scaled.q, c, workspace.data() + 1);
     result = FinishDigits(request, v.negative, x0, n, c, scaled.round, scaled.sticky, workspace);

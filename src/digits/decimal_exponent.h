@@ -1,8 +1,9 @@
 #pragma once
 // floor(e * log10(2)) without floating point, exact for |e| <= 20000, which
-// covers every binary exponent of the three kinds (checked against exact
-// logarithms over that whole range when the constant was chosen:
-// 661971961083 = floor(log10(2) * 2^41)).
+// covers every binary exponent of the three kinds. 661971961083 is
+// floor(log10(2) * 2^41); its error times 20000 stays below the distance of
+// every e * log10(2) in that range from the next integer, and the unit tests
+// compare the whole range with exact powers of two and ten.
 #include <cstdint>
 
 namespace qmr {

@@ -1,18 +1,12 @@
 #include "editing/decimal_scaling.h"
 
+#include "numeric/binary128.h"
 #include "numeric/binary128_arithmetic.h"
 
 namespace qmr::edit {
 namespace {
 
 constexpr int kWorkingBits = 53;
-
-int BitLength(uint128 v) {
-  const auto hi = static_cast<std::uint64_t>(v >> 64);
-  if (hi != 0) return 128 - __builtin_clzll(hi);
-  const auto lo = static_cast<std::uint64_t>(v);
-  return lo != 0 ? 64 - __builtin_clzll(lo) : 0;
-}
 
 // Drops the low `shift` bits (0 < shift < 128) of `sig`, rounding to
 // nearest, ties to even; `sticky` says nonzero bits were dropped earlier.

@@ -2,6 +2,10 @@
 // The real-number editor's internal request: the caller's parameters after
 // the dispatcher has read the shape and the rounding selector and set up the
 // digit workspace, and the entry points of the shape editors.
+//
+// Implemented in edit_real.cpp (the digit helpers), exponent_field.cpp, and
+// one file per shape: edit_exponent_form.cpp, edit_engineering_form.cpp,
+// edit_fixed_form.cpp, edit_general_form.cpp, edit_special_values.cpp.
 #include <cstdint>
 #include <span>
 

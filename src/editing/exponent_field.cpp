@@ -14,7 +14,7 @@ bool AppendExponentField(const EditContext& ctx, std::int32_t y, FieldText& text
   char digits[11];
   int count = 0;
   for (std::int32_t rest = magnitude; count == 0 || rest != 0; rest /= 10) {
-    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + rest % 10);
+    digits[sizeof digits - 1 - static_cast<std::size_t>(count++)] = static_cast<char>('0' + rest % 10);
   }
   const std::int32_t i = count;
   std::int32_t width = 0;
@@ -29,7 +29,7 @@ bool AppendExponentField(const EditContext& ctx, std::int32_t y, FieldText& text
   if (letter) text.AppendChar(ctx.Has(LetterD) ? 'D' : 'E');
   text.AppendChar(y < 0 ? '-' : '+');
   text.AppendRepeat('0', width - i);
-  text.AppendCopy(&digits[sizeof digits - count], count);
+  text.AppendCopy(&digits[sizeof digits - static_cast<std::size_t>(count)], count);
   return true;
 }
 

@@ -8,7 +8,7 @@ namespace qmr::edit {
 void FieldText::Push(const Piece& piece) {
   if (piece.count <= 0) return;
   assert(used_ < static_cast<int>(pieces_.size()));
-  pieces_[used_++] = piece;
+  pieces_[static_cast<std::size_t>(used_++)] = piece;
   length_ += piece.count;
 }
 
@@ -18,16 +18,16 @@ void FieldText::AppendRepeat(char c, std::int64_t count) { Push({nullptr, c, cou
 
 void FieldText::AppendChar(char c) {
   assert(inlineUsed_ < static_cast<int>(inline_.size()));
-  inline_[inlineUsed_] = c;
-  Push({&inline_[inlineUsed_], '\0', 1});
+  inline_[static_cast<std::size_t>(inlineUsed_)] = c;
+  Push({&inline_[static_cast<std::size_t>(inlineUsed_)], '\0', 1});
   ++inlineUsed_;
 }
 
 void FieldText::AppendCopy(const char* chars, int count) {
   if (count <= 0) return;
   assert(inlineUsed_ + count <= static_cast<int>(inline_.size()));
-  std::memcpy(&inline_[inlineUsed_], chars, static_cast<std::size_t>(count));
-  Push({&inline_[inlineUsed_], '\0', count});
+  std::memcpy(&inline_[static_cast<std::size_t>(inlineUsed_)], chars, static_cast<std::size_t>(count));
+  Push({&inline_[static_cast<std::size_t>(inlineUsed_)], '\0', count});
   inlineUsed_ += count;
 }
 
@@ -42,7 +42,7 @@ void FieldText::AppendDigits(const DigitResult& digits, std::int64_t from, std::
 
 void FieldText::WriteTo(char* destination) const {
   for (int i = 0; i < used_; ++i) {
-    const Piece& p = pieces_[i];
+    const Piece& p = pieces_[static_cast<std::size_t>(i)];
     if (p.chars != nullptr) {
       std::memcpy(destination, p.chars, static_cast<std::size_t>(p.count));
     } else {

@@ -8,6 +8,12 @@
 // All arithmetic on it is done on the integer encoding (see
 // binary128_arithmetic.h); nothing here touches the floating-point unit, so the
 // processor's flush-to-zero and denormals-are-zero modes cannot alter a value.
+//
+// This header is the toolbox every piece of code that takes the encoding
+// apart uses: the fields, the magnitude with its implicit bit, and the bit
+// counts of 128-bit integers. Packing a result goes through
+// RoundPackBinary128 (binary128_round_pack.h).
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -40,6 +46,33 @@ constexpr bool SignOf(Binary128 v) { return (v.hi >> 63) != 0; }
 constexpr std::uint32_t BiasedExponentOf(Binary128 v) {
   return static_cast<std::uint32_t>((v.hi >> 48) & 0x7FFF);
 }
-constexpr uint128 FractionOf(Binary128 v) { return ToBits(v) & ((static_cast<uint128>(1) << 112) - 1); }
+constexpr uint128 FractionOf(Binary128 v) {
+  return ToBits(v) & ((static_cast<uint128>(1) << kBinary128FractionBits) - 1);
+}
+
+// The number of significant bits of v (0 for 0) and the zeros above them.
+constexpr int BitLength(uint128 v) {
+  const auto hi = static_cast<std::uint64_t>(v >> 64);
+  if (hi != 0) return 128 - std::countl_zero(hi);
+  return 64 - std::countl_zero(static_cast<std::uint64_t>(v));
+}
+constexpr int LeadingZeros(uint128 v) { return 128 - BitLength(v); }
+
+// The magnitude of a finite encoding: |v| = significand * 2^exponent
+// exactly, with the implicit bit included for normal numbers. Subnormals
+// share the smallest normal's exponent, so exponents compare like
+// magnitudes of the same significand length.
+struct Binary128Magnitude {
+  uint128 significand = 0;
+  std::int32_t exponent = 0;
+};
+
+constexpr Binary128Magnitude MagnitudeOf(Binary128 v) {
+  const std::uint32_t biased = BiasedExponentOf(v);
+  uint128 significand = FractionOf(v);
+  if (biased != 0) significand |= static_cast<uint128>(1) << kBinary128FractionBits;
+  const std::int32_t effective = biased == 0 ? 1 : static_cast<std::int32_t>(biased);
+  return {significand, effective - kBinary128ExponentBias - kBinary128FractionBits};
+}
 
 }  // namespace qmr

@@ -1,6 +1,7 @@
 #pragma once
 // Software binary128 arithmetic on the integer encoding. Hardware floating
-// point is used only to raise the IEEE exception flags.
+// point is used only to raise the IEEE exception flags. Implemented in
+// binary128_arithmetic.cpp and, for the subtraction, binary128_subtract.cpp.
 #include "numeric/binary128.h"
 
 namespace qmr {

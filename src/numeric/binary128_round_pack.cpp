@@ -17,14 +17,6 @@ constexpr uint128 kSignBit = static_cast<uint128>(1) << 127;
 constexpr uint128 kInfinityBits = static_cast<uint128>(kBinary128MaxExponent) << kBinary128FractionBits;
 constexpr uint128 kLargestFiniteBits = kInfinityBits - 1;
 
-int BitLength(uint128 v) {
-  const auto hi = static_cast<std::uint64_t>(v >> 64);
-  const auto lo = static_cast<std::uint64_t>(v);
-  if (hi != 0) return 128 - __builtin_clzll(hi);
-  if (lo != 0) return 64 - __builtin_clzll(lo);
-  return 0;
-}
-
 struct Rounded {
   uint128 value;
   bool inexact;
@@ -55,8 +47,8 @@ Rounded ShiftRightRound(uint128 significand, std::int64_t shift, bool sticky, bo
   bool up = false;
   switch (mode) {
     case Binary128Rounding::NearestEven: up = half && (belowHalf || (kept & 1) != 0); break;
-    case Binary128Rounding::Downward: up = inexact && negative; break;
-    case Binary128Rounding::Upward: up = inexact && !negative; break;
+    case Binary128Rounding::Down: up = inexact && negative; break;
+    case Binary128Rounding::Up: up = inexact && !negative; break;
     case Binary128Rounding::TowardZero: break;
   }
   return {kept + (up ? 1 : 0), inexact};
@@ -67,8 +59,8 @@ uint128 OverflowResult(bool negative, Binary128Rounding mode) {
   switch (mode) {
     case Binary128Rounding::NearestEven: break;
     case Binary128Rounding::TowardZero: toInfinity = false; break;
-    case Binary128Rounding::Upward: toInfinity = !negative; break;
-    case Binary128Rounding::Downward: toInfinity = negative; break;
+    case Binary128Rounding::Up: toInfinity = !negative; break;
+    case Binary128Rounding::Down: toInfinity = negative; break;
   }
   return (negative ? kSignBit : 0) | (toInfinity ? kInfinityBits : kLargestFiniteBits);
 }

@@ -10,8 +10,9 @@
 
 namespace qmr {
 
-// The order matches the rounding field of the x87 control word and of MXCSR.
-enum class Binary128Rounding : std::uint8_t { NearestEven, Downward, Upward, TowardZero };
+// The order matches the rounding field of the x87 control word and of MXCSR;
+// the directions are named as the decimal RoundingMode names them.
+enum class Binary128Rounding : std::uint8_t { NearestEven, Down, Up, TowardZero };
 
 // The rounding direction held in bits 10-11 of an x87 control word.
 Binary128Rounding RoundingFromX87ControlWord(std::uint16_t controlWord);
@@ -30,7 +31,7 @@ Binary128Rounding RoundingFromX87ControlWord(std::uint16_t controlWord);
 //
 // Example: significand 3, exponent -1, no sticky: 1.5 exactly (3FFF8000...).
 // Significand 2^114 + 2, exponent -114, no sticky: 1 + 2^-113, a tie between
-// 1 and 1 + 2^-112, gives 1 in NearestEven and 1 + 2^-112 in Upward.
+// 1 and 1 + 2^-112, gives 1 in NearestEven and 1 + 2^-112 in Up.
 Binary128 RoundPackBinary128(bool negative, std::int32_t exponent, uint128 significand, bool sticky,
                              Binary128Rounding mode);
 

@@ -17,28 +17,44 @@ enum class Layout : std::uint8_t {
   Long,             // 12 bytes
 };
 
+// The category `offset` places after `first` in the byte code's numbering,
+// for the forms that have no name of their own.
+constexpr FormatCategory After(FormatCategory first, int offset) {
+  return static_cast<FormatCategory>(static_cast<int>(first) + offset);
+}
+
 // The categories of the short opcodes 0x51 to 0x63, in opcode order.
-constexpr std::array<std::uint8_t, 19> kShortWidthCategories = {
-    29, 30, 31, 33, 34, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 49, 50};
+constexpr std::array<FormatCategory, 19> kShortWidthCategories = {
+    FormatCategory::AWidth,        FormatCategory::DWidth,       FormatCategory::EWidth,
+    FormatCategory::FWidth,        FormatCategory::GWidth,       FormatCategory::ListInteger,
+    FormatCategory::IWidth,        FormatCategory::LWidth,       FormatCategory::OFirst,
+    After(FormatCategory::OFirst, 1),  FormatCategory::ZFirst,   After(FormatCategory::ZFirst, 1),
+    FormatCategory::BFirst,        After(FormatCategory::BFirst, 1), After(FormatCategory::BFirst, 2),
+    FormatCategory::ENFirst,       After(FormatCategory::ENFirst, 1), FormatCategory::ESFirst,
+    After(FormatCategory::ESFirst, 1)};
 
 struct OpcodeInfo {
-  std::uint8_t category = 0;
+  FormatCategory category = FormatCategory::None;
   bool isLong = false;
   bool valid = false;
 };
 
+// Long opcodes up to 0x33 are their category's own number; the short ones
+// count from 0x35 (category 0 up), and the rounding and decimal modes have a
+// short and a long run of their own.
 OpcodeInfo InfoOf(std::uint8_t opcode) {
-  if (opcode == 0x1C) return {28, false, true};
-  if (opcode <= 0x33) return {opcode, true, true};
-  if (opcode >= 0x35 && opcode <= 0x50) return {static_cast<std::uint8_t>(opcode - 0x35), false, true};
+  if (opcode == 0x1C) return {FormatCategory::LiteralText, false, true};
+  if (opcode <= 0x33) return {After(FormatCategory::None, opcode), true, true};
+  if (opcode >= 0x35 && opcode <= 0x50) return {After(FormatCategory::None, opcode - 0x35), false, true};
   if (opcode >= 0x51 && opcode <= 0x63) return {kShortWidthCategories[opcode - 0x51], false, true};
-  if (opcode >= 0x64 && opcode <= 0x6B) return {static_cast<std::uint8_t>(108 + opcode - 0x64), false, true};
-  if (opcode >= 0x6C && opcode <= 0x73) return {static_cast<std::uint8_t>(108 + opcode - 0x6C), true, true};
+  if (opcode >= 0x64 && opcode <= 0x6B) return {After(FormatCategory::RoundUp, opcode - 0x64), false, true};
+  if (opcode >= 0x6C && opcode <= 0x73) return {After(FormatCategory::RoundUp, opcode - 0x6C), true, true};
   return {};  // 0x34 and 0x74 up
 }
 
-bool InVocabulary(std::uint8_t category) {
-  return (category >= 1 && category <= 51) || (category >= 108 && category <= 115);
+bool InVocabulary(FormatCategory category) {
+  return (category >= FormatCategory::FormatBegin && category <= FormatCategory::ESLast) ||
+         (category >= FormatCategory::RoundUp && category <= FormatCategory::DecimalPoint);
 }
 
 // Categories whose item may be repeated: group begin, "/" and the data edit
@@ -51,21 +67,22 @@ bool IsRepeatable(FormatCategory category) {
 // The short layout of a category. The O, Z and B forms come in a width-only
 // form (the first of each group) and forms with a second number; nothing
 // here edits them, so only their size matters for the walk.
-Layout ShortLayoutOf(std::uint8_t category) {
+Layout ShortLayoutOf(FormatCategory category) {
+  using enum FormatCategory;
   switch (category) {
-    case 3: case 11: case 18:
-    case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27:
+    case GroupBegin: case SkipColumns: case Slash:
+    case A: case D: case E: case F: case G: case I: case L: case O: case Z:
       return Layout::Repeat;
-    case 10: case 12: case 13: case 14:
+    case ScaleFactor: case Tab: case TabLeft: case TabRight:
       return Layout::Value;
-    case 28:
+    case LiteralText:
       return Layout::Text;
-    case 29: case 36: case 38: case 39: case 41: case 43:
+    case AWidth: case ListInteger: case LWidth: case OFirst: case ZFirst: case BFirst:
       return Layout::RepeatWidth;
     default:
       break;
   }
-  if (category >= 29 && category <= 51) {
+  if (category >= AWidth && category <= ESLast) {
     return Layout::RepeatWidthDigits;
   }
   return Layout::NoOperand;
@@ -85,8 +102,8 @@ std::int32_t I32(const std::uint8_t* at) {
 }  // namespace
 
 bool IsDataEditDescriptor(FormatCategory category) {
-  const auto c = static_cast<std::uint8_t>(category);
-  return (c >= 19 && c <= 27) || (c >= 29 && c <= 51);
+  return (category >= FormatCategory::A && category <= FormatCategory::Z) ||
+         (category >= FormatCategory::AWidth && category <= FormatCategory::ESLast);
 }
 
 bool DecodeFormatItem(const std::uint8_t* at, FormatItem* item) {
@@ -96,7 +113,7 @@ bool DecodeFormatItem(const std::uint8_t* at, FormatItem* item) {
   }
   FormatItem out;
   out.opcode = at[0];
-  out.category = static_cast<FormatCategory>(info.category);
+  out.category = info.category;
   const Layout layout = info.isLong ? Layout::Long : ShortLayoutOf(info.category);
   out.size = 4;
   switch (layout) {

@@ -13,7 +13,7 @@
 #include "records/statement_unit.h"
 #include "records/write_items.h"
 
-namespace qmr::FormattedWrite {
+namespace qmr {
 
 namespace {
 
@@ -22,31 +22,15 @@ constexpr std::uint32_t kOptionNoConversionError = 1u << 25;
 
 // The statement in progress. Statements never interleave, so one is enough;
 // it holds the unit's format cursor from Begin to the statement's end.
-struct Statement {
-  OutputUnit* unit = nullptr;
-  bool failed = false;
+struct Statement : StatementState {
   std::uint32_t options = 0;
   FormatCursor cursor;
 };
 
 Statement g_statement;
 
-void Fail(IoResult result) {
-  g_statement.failed = true;
-  FailIoStatement(g_statement.unit->unitNumber, g_statement.unit->fileName, result.number,
-                  result.systemError);
-}
-
-bool Emit() {
-  if (IoResult result = emitRecord(*g_statement.unit)) {
-    Fail(result);
-    return false;
-  }
-  return true;
-}
-
 bool EmitAndBegin() {
-  if (!Emit()) {
+  if (!EmitStatementRecord(g_statement)) {
     return false;
   }
   beginRecord(*g_statement.unit);
@@ -57,7 +41,7 @@ bool EmitAndBegin() {
 // is free again; a conversion error kept back until now is reported last, so
 // the record it concerns is already out.
 void EndStatement() {
-  if (!Emit()) {
+  if (!EmitStatementRecord(g_statement)) {
     return;
   }
   OutputUnit& unit = *g_statement.unit;
@@ -77,23 +61,23 @@ bool PlaceItem(const OutputItem& item) {
   const FormatItem& descriptor = s.cursor.current;
   const FormattedFieldPlan plan = PlanFormattedField(descriptor, item, s.options);
   if (plan.error != 0) {
-    Fail({plan.error, 0});
+    FailStatement(g_statement, {plan.error, 0});
     return false;
   }
   const std::int64_t end = std::int64_t{unit.position} + plan.width;
   if (end > std::numeric_limits<std::int32_t>::max() - 8) {
-    Fail({kErrorRecordOverflow, 0});
+    FailStatement(g_statement, {kErrorRecordOverflow, 0});
     return false;
   }
   const auto end32 = static_cast<std::int32_t>(end);
   if (end32 > unit.recordLimit) {
     if (IoResult result = growRecordArea(unit, end32)) {
-      Fail(result);
+      FailStatement(g_statement, result);
       return false;
     }
   }
   if (IoResult result = ReserveRecordSpace(unit, end32)) {
-    Fail(result);
+    FailStatement(g_statement, result);
     return false;
   }
   if (!WriteFormattedField(plan, descriptor, item, s.cursor, unit.Record() + unit.position) &&
@@ -128,7 +112,7 @@ void Continue(ItemList itemList, const void* itemAddress) {
     if (cursor.repeatLeft >= 2) {
       --cursor.repeatLeft;
     } else if (const int error = NextFormatItem(cursor)) {
-      Fail({error, 0});
+      FailStatement(g_statement, {error, 0});
       return;
     }
     const FormatCategory category = cursor.current.category;
@@ -142,7 +126,7 @@ void Continue(ItemList itemList, const void* itemAddress) {
         return;
       }
       if (!cursor.dataDescriptorMet) {
-        Fail({kErrorFormatNoDataDescriptor, 0});
+        FailStatement(g_statement, {kErrorFormatNoDataDescriptor, 0});
         return;
       }
       // The walk is already back at the reversion point.
@@ -158,7 +142,7 @@ void Continue(ItemList itemList, const void* itemAddress) {
     }
     if (!IsDataEditDescriptor(category)) {
       // Literal text, Q and "$": never in the system's programs.
-      Fail({kErrorFormatSyntax, 0});
+      FailStatement(g_statement, {kErrorFormatSyntax, 0});
       return;
     }
     if (!item) {
@@ -172,7 +156,7 @@ void Continue(ItemList itemList, const void* itemAddress) {
 
 }  // namespace
 
-void Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
+void FormattedWrite::Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
            const void* itemAddress, const std::uint8_t* format) {
   g_statement = Statement{};
   OutputUnit* unit = UnitForStatement(unitNumber);
@@ -185,7 +169,7 @@ void Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
   // unformatted (257) and direct-access (259) connections have nothing to
   // find; a read-only unit fails before any text is placed.
   if (unit->readOnly) {
-    Fail({kErrorReadOnly, 0});
+    FailStatement(g_statement, {kErrorReadOnly, 0});
     return;
   }
   // The unit's connection modes are all at their defaults (processor sign,
@@ -195,6 +179,6 @@ void Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
   Continue(itemList, itemAddress);
 }
 
-void Transmit(ItemList itemList, const void* itemAddress) { Continue(itemList, itemAddress); }
+void FormattedWrite::Transmit(ItemList itemList, const void* itemAddress) { Continue(itemList, itemAddress); }
 
-}  // namespace qmr::FormattedWrite
+}  // namespace qmr

@@ -8,10 +8,14 @@
 
 #include "records/write_items.h"
 
-namespace qmr::FormattedWrite {
+namespace qmr {
 
-void Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
-           const void* itemAddress, const std::uint8_t* format);
-void Transmit(ItemList itemList, const void* itemAddress);
+// The two calls of the statement; a type rather than a namespace only so
+// that its name keeps the casing the calls are known by.
+struct FormattedWrite {
+  static void Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
+                    const void* itemAddress, const std::uint8_t* format);
+  static void Transmit(ItemList itemList, const void* itemAddress);
+};
 
-}  // namespace qmr::FormattedWrite
+}  // namespace qmr

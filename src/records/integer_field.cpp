@@ -13,11 +13,11 @@ bool EditInteger(std::int64_t value, std::int32_t w, char* out) {
   char text[21];
   int length = 0;
   do {
-    text[sizeof text - 1 - length++] = static_cast<char>('0' + magnitude % 10);
+    text[sizeof text - 1 - static_cast<std::size_t>(length++)] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
   if (value < 0) {
-    text[sizeof text - 1 - length++] = '-';
+    text[sizeof text - 1 - static_cast<std::size_t>(length++)] = '-';
   }
   const auto width = static_cast<std::size_t>(w);
   if (static_cast<std::size_t>(length) > width) {

@@ -12,7 +12,7 @@
 #include "records/statement_unit.h"
 #include "records/write_items.h"
 
-namespace qmr::ListWrite {
+namespace qmr {
 
 namespace {
 
@@ -20,9 +20,7 @@ constexpr std::uint32_t kOptionBlankAfterNumber = 1u << 18;
 constexpr std::uint32_t kOptionNoBlankAfterNumber = 1u << 26;
 
 // The statement in progress. Statements never interleave, so one is enough.
-struct Statement {
-  OutputUnit* unit = nullptr;
-  bool failed = false;
+struct Statement : StatementState {
   bool blankAfterNumber = true;
   bool leadingBlankPending = true;
   std::optional<ItemKind> previousItemKind;
@@ -31,26 +29,12 @@ struct Statement {
 
 Statement g_statement;
 
-void Fail(IoResult result) {
-  g_statement.failed = true;
-  FailIoStatement(g_statement.unit->unitNumber, g_statement.unit->fileName, result.number,
-                  result.systemError);
-}
-
 void NewRecord() {
   OutputUnit& unit = *g_statement.unit;
   beginRecord(unit);
   g_statement.leadingBlankPending = true;
   g_statement.previousItemKind.reset();
   g_statement.room = unit.lineLimit;
-}
-
-bool Emit() {
-  if (IoResult result = emitRecord(*g_statement.unit)) {
-    Fail(result);
-    return false;
-  }
-  return true;
 }
 
 // Copies characters at the current position; R goes down by their number
@@ -61,7 +45,7 @@ bool Put(const char* text, std::int32_t count) {
     return true;
   }
   if (IoResult result = ReserveRecordSpace(unit, unit.position + count)) {
-    Fail(result);
+    FailStatement(g_statement, result);
     return false;
   }
   std::memcpy(unit.Record() + unit.position, text, static_cast<std::size_t>(count));
@@ -89,7 +73,7 @@ void PlaceCharacter(const char* text, std::int32_t n) {
     if (!PutBlank()) return;
   }
   if (n > r0 && unit.position > 0) {
-    if (!Emit()) return;
+    if (!EmitStatementRecord(g_statement)) return;
     NewRecord();
   }
   std::int32_t remaining = n;
@@ -106,7 +90,7 @@ void PlaceCharacter(const char* text, std::int32_t n) {
     if (!Put(text, part)) return;
     text += part;
     remaining -= part;
-    if (!Emit()) return;
+    if (!EmitStatementRecord(g_statement)) return;
     NewRecord();
   }
   if (s.leadingBlankPending && s.room > 1) {
@@ -124,11 +108,11 @@ void PlaceNumber(const OutputItem& item) {
   OutputUnit& unit = *s.unit;
   const ListField field = ListFieldOf(item.kind);
   if (field.width > s.room) {
-    if (!Emit()) return;
+    if (!EmitStatementRecord(g_statement)) return;
     NewRecord();
   }
   if (IoResult result = ReserveRecordSpace(unit, unit.position + field.width)) {
-    Fail(result);
+    FailStatement(g_statement, result);
     return;
   }
   // A value that does not fit its field is an output conversion error, which
@@ -145,12 +129,12 @@ void EndStatement() {
   OutputUnit& unit = *s.unit;
   if (unit.position == 0 && s.leadingBlankPending) {
     if (unit.recordBufferLength < 2) {
-      Fail({kErrorRecordOverflow, 0});
+      FailStatement(g_statement, {kErrorRecordOverflow, 0});
       return;
     }
     if (!PutBlank()) return;
   }
-  if (Emit()) {
+  if (EmitStatementRecord(g_statement)) {
     s.unit = nullptr;
   }
 }
@@ -177,7 +161,7 @@ void Continue(ItemList itemList, const void* itemAddress) {
 
 }  // namespace
 
-void Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
+void ListWrite::Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
            const void* itemAddress) {
   g_statement = Statement{};
   OutputUnit* unit = UnitForStatement(unitNumber);
@@ -188,13 +172,13 @@ void Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
   g_statement.blankAfterNumber =
       (options & kOptionBlankAfterNumber) != 0 && (options & kOptionNoBlankAfterNumber) == 0;
   if (unit->readOnly) {
-    Fail({kErrorReadOnly, 0});
+    FailStatement(g_statement, {kErrorReadOnly, 0});
     return;
   }
   NewRecord();
   Continue(itemList, itemAddress);
 }
 
-void Transmit(ItemList itemList, const void* itemAddress) { Continue(itemList, itemAddress); }
+void ListWrite::Transmit(ItemList itemList, const void* itemAddress) { Continue(itemList, itemAddress); }
 
-}  // namespace qmr::ListWrite
+}  // namespace qmr

@@ -10,10 +10,14 @@
 
 #include "records/write_items.h"
 
-namespace qmr::ListWrite {
+namespace qmr {
 
-void Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
-           const void* itemAddress);
-void Transmit(ItemList itemList, const void* itemAddress);
+// The two calls of the statement; a type rather than a namespace only so
+// that its name keeps the casing the calls are known by.
+struct ListWrite {
+  static void Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
+                    const void* itemAddress);
+  static void Transmit(ItemList itemList, const void* itemAddress);
+};
 
-}  // namespace qmr::ListWrite
+}  // namespace qmr

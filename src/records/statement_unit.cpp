@@ -26,4 +26,20 @@ OutputUnit* UnitForStatement(std::int32_t unitNumber) {
   return FindUnit(unitNumber);
 }
 
+// Both helpers report for the write statement's routine that calls them.
+__attribute__((noinline)) void FailStatement(StatementState& statement, IoResult result) {
+  const RaisingFrame raising(__builtin_return_address(0));
+  statement.failed = true;
+  FailIoStatement(statement.unit->unitNumber, statement.unit->fileName, result.number, result.systemError);
+}
+
+__attribute__((noinline)) bool EmitStatementRecord(StatementState& statement) {
+  const RaisingFrame raising(__builtin_return_address(0));
+  if (IoResult result = emitRecord(*statement.unit)) {
+    FailStatement(statement, result);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace qmr

@@ -1,5 +1,6 @@
 #pragma once
-// The unit a write statement is addressed to, connected first if needed.
+// The unit a write statement is addressed to, connected first if needed, and
+// the failure handling both write statements share.
 #include <cstdint>
 
 #include "channels/output_unit.h"
@@ -11,5 +12,19 @@ namespace qmr {
 // other unit that is not connected is connected to "fort.<n>" in the current
 // directory.
 OutputUnit* UnitForStatement(std::int32_t unitNumber);
+
+// What every write statement keeps while it runs: the unit it writes to, and
+// whether it has failed (a failed statement transmits nothing more).
+struct StatementState {
+  OutputUnit* unit = nullptr;
+  bool failed = false;
+};
+
+// Marks the statement failed and reports `result` on its unit.
+void FailStatement(StatementState& statement, IoResult result);
+
+// Emits the unit's record in progress. On failure the statement fails and
+// the result is false.
+bool EmitStatementRecord(StatementState& statement);
 
 }  // namespace qmr

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "numeric/binary128.h"
 #include "numeric/binary128_arithmetic.h"
@@ -72,34 +73,25 @@ constexpr Binary128 kOne128 = MakeBinary128(0x3FFF'0000'0000'0000, 0);
 
 ValueBytes NearestZeroUp32() { return BytesOf(Nearest32(0.0f, kOne32)); }
 ValueBytes NearestZeroDown32() { return BytesOf(Nearest32(0.0f, -kOne32)); }
-ValueBytes NearestOneUp32() { return BytesOf(Nearest32(kOne32, kOne32)); }
-ValueBytes NearestOneDown32() { return BytesOf(Nearest32(kOne32, -kOne32)); }
-ValueBytes NearestOneUpMinusOne32() {
-  const float nearest = Nearest32(kOne32, kOne32);
-  return BytesOf(nearest - kOne32);
+// nearest(1, s) for s = +1 or -1 (direction), and with `minusOne` that
+// value minus one, each kind in its own arithmetic: the processor's for
+// binary32 and binary64, the software operations for binary128.
+template <class T, int direction, bool minusOne = false>
+ValueBytes NearestOne() {
+  static_assert(direction == 1 || direction == -1);
+  if constexpr (std::is_same_v<T, float>) {
+    const float nearest = Nearest32(kOne32, direction > 0 ? kOne32 : -kOne32);
+    return BytesOf(minusOne ? nearest - kOne32 : nearest);
+  } else if constexpr (std::is_same_v<T, double>) {
+    const double nearest = Nearest64(kOne64, direction > 0 ? kOne64 : -kOne64);
+    return BytesOf(minusOne ? nearest - kOne64 : nearest);
+  } else {
+    static_assert(std::is_same_v<T, Binary128>);
+    const Binary128 nearest = Nearest128(kOne128, direction > 0 ? kOne128 : NegateBinary128(kOne128));
+    return BytesOf(minusOne ? SubtractBinary128(nearest, kOne128) : nearest);
+  }
 }
-ValueBytes NearestOneDownMinusOne32() {
-  const float nearest = Nearest32(kOne32, -kOne32);
-  return BytesOf(nearest - kOne32);
-}
-ValueBytes NearestOneUp64() { return BytesOf(Nearest64(kOne64, kOne64)); }
-ValueBytes NearestOneDown64() { return BytesOf(Nearest64(kOne64, -kOne64)); }
-ValueBytes NearestOneUpMinusOne64() {
-  const double nearest = Nearest64(kOne64, kOne64);
-  return BytesOf(nearest - kOne64);
-}
-ValueBytes NearestOneDownMinusOne64() {
-  const double nearest = Nearest64(kOne64, -kOne64);
-  return BytesOf(nearest - kOne64);
-}
-ValueBytes NearestOneUp128() { return BytesOf(Nearest128(kOne128, kOne128)); }
-ValueBytes NearestOneDown128() { return BytesOf(Nearest128(kOne128, NegateBinary128(kOne128))); }
-ValueBytes NearestOneUpMinusOne128() {
-  return BytesOf(SubtractBinary128(Nearest128(kOne128, kOne128), kOne128));
-}
-ValueBytes NearestOneDownMinusOne128() {
-  return BytesOf(SubtractBinary128(Nearest128(kOne128, NegateBinary128(kOne128)), kOne128));
-}
+constexpr bool kMinusOne = true;
 
 const std::array<Row, 112>& Rows() {
   const auto& r4 = kReal4Model;
@@ -169,20 +161,20 @@ const std::array<Row, 112>& Rows() {
       Computed("nearest(0., +)=", ItemKind::Real4, NearestZeroUp32),
       Computed("nearest(0., -)=", ItemKind::Real4, NearestZeroDown32),
       Empty(),
-      Computed(" nearest(1., +)=", ItemKind::Real4, NearestOneUp32, formats::kFormat1.data()),
-      Computed(" nearest(1., -)=", ItemKind::Real4, NearestOneDown32, formats::kFormat2.data()),
-      Computed("nearest(1., +)-1.0=", ItemKind::Real4, NearestOneUpMinusOne32),
-      Computed("nearest(1., -)-1.0=", ItemKind::Real4, NearestOneDownMinusOne32),
+      Computed(" nearest(1., +)=", ItemKind::Real4, NearestOne<float, +1>, formats::kFormat1.data()),
+      Computed(" nearest(1., -)=", ItemKind::Real4, NearestOne<float, -1>, formats::kFormat2.data()),
+      Computed("nearest(1., +)-1.0=", ItemKind::Real4, NearestOne<float, +1, kMinusOne>),
+      Computed("nearest(1., -)-1.0=", ItemKind::Real4, NearestOne<float, -1, kMinusOne>),
       Empty(),
-      Computed(" nearest(1.D0, +)=", ItemKind::Real8, NearestOneUp64, formats::kFormat3.data()),
-      Computed(" nearest(1.D0, -)=", ItemKind::Real8, NearestOneDown64, formats::kFormat4.data()),
-      Computed("nearest(1.D0, +) -1.D0 =", ItemKind::Real8, NearestOneUpMinusOne64),
-      Computed("nearest(1.D0, -) -1.D0 =", ItemKind::Real8, NearestOneDownMinusOne64),
+      Computed(" nearest(1.D0, +)=", ItemKind::Real8, NearestOne<double, +1>, formats::kFormat3.data()),
+      Computed(" nearest(1.D0, -)=", ItemKind::Real8, NearestOne<double, -1>, formats::kFormat4.data()),
+      Computed("nearest(1.D0, +) -1.D0 =", ItemKind::Real8, NearestOne<double, +1, kMinusOne>),
+      Computed("nearest(1.D0, -) -1.D0 =", ItemKind::Real8, NearestOne<double, -1, kMinusOne>),
       Empty(),
-      Computed(" nearest(1.Q0, +)=", ItemKind::Real16, NearestOneUp128, formats::kFormat5.data()),
-      Computed(" nearest(1.Q0, -)=", ItemKind::Real16, NearestOneDown128, formats::kFormat6.data()),
-      Computed("nearest(1.Q0, +) -1.Q0 =", ItemKind::Real16, NearestOneUpMinusOne128),
-      Computed("nearest(1.Q0, -) -1.Q0 =", ItemKind::Real16, NearestOneDownMinusOne128),
+      Computed(" nearest(1.Q0, +)=", ItemKind::Real16, NearestOne<Binary128, +1>, formats::kFormat5.data()),
+      Computed(" nearest(1.Q0, -)=", ItemKind::Real16, NearestOne<Binary128, -1>, formats::kFormat6.data()),
+      Computed("nearest(1.Q0, +) -1.Q0 =", ItemKind::Real16, NearestOne<Binary128, +1, kMinusOne>),
+      Computed("nearest(1.Q0, -) -1.Q0 =", ItemKind::Real16, NearestOne<Binary128, -1, kMinusOne>),
       Empty(),
       Text("PRECISION = precizia, in numar de cifre semnificative zecimale:"),
       IntegerRow("precision(r*4)=", r4.precision),

@@ -11,6 +11,25 @@
 #include "common/traceback_layout.h"
 
 namespace qmr {
+
+// A routine that raises a failure and the reporting helper it calls, kept out
+// of line and outside the anonymous namespace so that their frames and names
+// show plainly.
+std::size_t g_tracebackSink = 0;
+
+__attribute__((noinline)) std::string TracebackTestReporter(bool nameTheRaiser) {
+  MessageText text;
+  static const int elsewhere = 0;
+  AppendCurrentTraceback(text, true, nameTheRaiser ? __builtin_return_address(0) : &elsewhere);
+  return std::string(text.View());
+}
+
+__attribute__((noinline)) std::string TracebackTestRaiser(bool nameTheRaiser) {
+  std::string text = TracebackTestReporter(nameTheRaiser);
+  g_tracebackSink += text.size();  // keeps the call from becoming a jump
+  return text;
+}
+
 namespace {
 
 using platform::FrameDescription;
@@ -124,6 +143,23 @@ TEST(Traceback, ADeepStackIsCutAtTheMessageLimit) {
   text.Append(std::string(kMessageLimit - 10, 'm'));
   AppendTraceback(text, frames, true, false);
   EXPECT_EQ(text.View().substr(kMessageLimit - 10), std::string(kHeader).substr(0, 10));
+}
+
+// The routine in the first frame block of a verbose traceback.
+std::string FirstRoutine(const std::string& verbose) {
+  const std::string label = "Routine:        ";
+  const std::size_t at = verbose.find(label);
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + label.size();
+  return verbose.substr(start, verbose.find(" + 0x", start) - start);
+}
+
+TEST(Traceback, StartsAtTheRoutineThatRaisedTheFailure) {
+  const std::string raised = TracebackTestRaiser(true);
+  EXPECT_EQ(FirstRoutine(raised).rfind("qmr::TracebackTestRaiser", 0), 0u) << raised;
+  // An address the walk does not meet leaves the reporting frames in.
+  const std::string unmet = TracebackTestRaiser(false);
+  EXPECT_EQ(FirstRoutine(unmet).rfind("qmr::AppendCurrentTraceback(", 0), 0u) << unmet;
 }
 
 TEST(Traceback, WalkOfThisThread) {

@@ -16,8 +16,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr const char* kResultFile = "Dorurerur-QMR.rez";
-constexpr const char* kPrompt = " Apasa orice tasta";
 const std::string kConsoleRecords = "\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\n Apasa orice tasta\r\n";
 const std::string kConsoleOnTerminal = "\r\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\r\n Apasa orice tasta\r\r\n";
 

@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kResultFile = "Dorurerur-QMR.rez";
-constexpr const char* kPrompt = " Apasa orice tasta";
 constexpr const char* kHeader =
     "Image              PC        Routine            Line        Source             \r\n";
 
@@ -39,8 +37,6 @@ RunOptions OnTerminal() {
   options.onTerminal = true;
   return options;
 }
-
-std::string ResultPath(const TempDir& dir) { return (fs::canonical(dir.path()) / kResultFile).string(); }
 
 // Checks that `text` is a traceback as the standard error stream shows it:
 // the header, then frame lines ending CR LF, at least one of them in qmr's
@@ -62,11 +58,17 @@ void ExpectTraceback(const std::string& text) {
   EXPECT_TRUE(ownRoutine) << text;
 }
 
+// The first frame line of a traceback.
+std::string FirstFrameLine(const std::string& text) {
+  const std::size_t start = std::string(kHeader).size();
+  return text.substr(start, text.find("\r\n", start) - start);
+}
+
 class DirectoryInTheWay : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directory(dir_ / kResultFile); }
   std::string Line() const {
-    return "trovik: severe (9): permission to access file denied, unit 1, file " + ResultPath(dir_) + "\r\r\n";
+    return "trovik: severe (9): permission to access file denied, unit 1, file " + ResultPath(dir_.path()) + "\r\r\n";
   }
   TempDir dir_;
 };
@@ -78,6 +80,12 @@ TEST_F(DirectoryInTheWay, MessageLineThenTracebackAndStatusNine) {
   EXPECT_EQ(run.out, "") << "nothing reaches the console";
   ASSERT_EQ(run.err.substr(0, Line().size()), Line()) << run.err;
   ExpectTraceback(run.err.substr(Line().size()));
+  // The open is the report's own step: the reporting frames are not listed,
+  // the traceback begins in the report's code where the open failed
+  // (whichever of its routines the compiler kept as a frame of its own).
+  const std::string first = FirstFrameLine(run.err.substr(Line().size()));
+  const std::string source = "  run_report.cpp";
+  EXPECT_TRUE(first.size() > source.size() && first.substr(first.size() - source.size()) == source) << run.err;
 }
 
 TEST_F(DirectoryInTheWay, StackTraceSwitchedOffLeavesTheLineAlone) {
@@ -150,7 +158,7 @@ TEST(FailedWrite, FileSizeLimitIsErrorThirtyEightWithTheSystemText) {
     ASSERT_TRUE(run.exited) << "the size limit's signal must not end the run";
     EXPECT_EQ(run.exitStatus, 38);
     const std::string lines = "trovik: File too large\r\ntrovik: severe (38): error during write, unit 1, file " +
-                              ResultPath(dir) + "\r\r\n";
+                              ResultPath(dir.path()) + "\r\r\n";
     ASSERT_EQ(run.err.substr(0, lines.size()), lines) << run.err;
     ExpectTraceback(run.err.substr(lines.size()));
     EXPECT_EQ(ReadFileBytes(dir / kResultFile), report.substr(0, boundary)) << "limit " << limit;

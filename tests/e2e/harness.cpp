@@ -18,6 +18,10 @@
 
 namespace qmr::test {
 
+std::string ResultPath(const std::filesystem::path& dir) {
+  return (std::filesystem::canonical(dir) / kResultFile).string();
+}
+
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {

@@ -14,6 +14,14 @@
 
 namespace qmr::test {
 
+// What every run of the program shares: the file it writes in its working
+// directory and the prompt of its key wait.
+inline constexpr const char* kResultFile = "Dorurerur-QMR.rez";
+inline constexpr const char* kPrompt = " Apasa orice tasta";
+
+// The result file's full path in `dir`, as the program's messages show it.
+std::string ResultPath(const std::filesystem::path& dir);
+
 // A fresh, empty directory, removed with its contents at the end of scope.
 class TempDir {
  public:

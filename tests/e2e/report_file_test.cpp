@@ -13,7 +13,6 @@
 namespace qmr::test {
 namespace {
 
-constexpr const char* kResultFile = "Dorurerur-QMR.rez";
 
 // The run ends with a key wait: it runs on a terminal with a key already
 // typed, and its standard output stays captured.
@@ -60,7 +59,7 @@ TEST(ReportFile, DirectoryInTheWayEndsWithAccessDenied) {
   const RunResult run = RunProgram(dir.path(), Qmr());
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exitStatus, 9);
-  const std::string path = (std::filesystem::canonical(dir.path()) / kResultFile).string();
+  const std::string path = ResultPath(dir.path());
   EXPECT_NE(run.err.find("trovik: severe (9): permission to access file denied, unit 1, file " + path),
             std::string::npos)
       << run.err;

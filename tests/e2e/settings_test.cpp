@@ -15,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kResultFile = "Dorurerur-QMR.rez";
 const char* const kSettings[] = {"TROV_FMT_RECL", "TROV_BLOCKSIZE", "TROV_BUFFERCOUNT", "TROV_BUFFERED",
                                  "TRV_FMT_TERMINATOR"};
 
@@ -36,8 +35,6 @@ RunOptions Qmr(std::vector<std::pair<std::string, std::string>> set) {
   options.set = std::move(set);
   return options;
 }
-
-std::string ResultPath(const TempDir& dir) { return (fs::canonical(dir.path()) / kResultFile).string(); }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
@@ -298,7 +295,7 @@ TEST(SettingsEndToEnd, RecordLengthTooShortForAFormattedRecordEndsWith66) {
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitStatus, 66);
     EXPECT_EQ(FirstLine(run.err),
-              "trovik: severe (66): output statement overflows record, unit 1, file " + ResultPath(dir) + "\r\r\n")
+              "trovik: severe (66): output statement overflows record, unit 1, file " + ResultPath(dir.path()) + "\r\r\n")
         << run.err;
     EXPECT_EQ(ReadFileBytes(dir / kResultFile), expected.file);
     EXPECT_EQ(run.out, "");

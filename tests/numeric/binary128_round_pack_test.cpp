@@ -53,8 +53,8 @@ TEST(RoundPackBinary128, OverflowValueFollowsTheDirection) {
   const Case cases[] = {
       {Binary128Rounding::NearestEven, false, inf}, {Binary128Rounding::NearestEven, true, negate(inf)},
       {Binary128Rounding::TowardZero, false, max},  {Binary128Rounding::TowardZero, true, negate(max)},
-      {Binary128Rounding::Upward, false, inf},      {Binary128Rounding::Upward, true, negate(max)},
-      {Binary128Rounding::Downward, false, max},    {Binary128Rounding::Downward, true, negate(inf)},
+      {Binary128Rounding::Up, false, inf},      {Binary128Rounding::Up, true, negate(max)},
+      {Binary128Rounding::Down, false, max},    {Binary128Rounding::Down, true, negate(inf)},
   };
   for (const Case& c : cases) {
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -76,8 +76,8 @@ TEST(RoundPackBinary128, StickyBreaksATie) {
 
 TEST(RoundingFromX87ControlWord, ReadsBitsTenAndEleven) {
   EXPECT_EQ(RoundingFromX87ControlWord(0x027F), Binary128Rounding::NearestEven);
-  EXPECT_EQ(RoundingFromX87ControlWord(0x067F), Binary128Rounding::Downward);
-  EXPECT_EQ(RoundingFromX87ControlWord(0x0A7F), Binary128Rounding::Upward);
+  EXPECT_EQ(RoundingFromX87ControlWord(0x067F), Binary128Rounding::Down);
+  EXPECT_EQ(RoundingFromX87ControlWord(0x0A7F), Binary128Rounding::Up);
   EXPECT_EQ(RoundingFromX87ControlWord(0x0E7F), Binary128Rounding::TowardZero);
 }
 

@@ -29,7 +29,8 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-// The programs written out in 4-byte groups, as the format table gives them.
+// The programs written out in 4-byte groups, the bytes of each group in
+// memory order, against the byte code spelled out by hand.
 TEST(FormatProgramsTest, EveryByteMatchesTheTable) {
   const std::string e15_6 =
       "36000000 48000100 0A000000 01000000 01000000 1F000006 01000000 0F000000 37000000";

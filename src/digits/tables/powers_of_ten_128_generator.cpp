@@ -105,7 +105,7 @@ int main() {
     } else {
       // floor(2^(127 + L) / 10^-s), L the bit length of 10^-s, by dividing by ten -s times.
       const int length = BitLength(PowerOfTen(-s));
-      Big x((127 + length) / 32 + 1, 0);
+      Big x(static_cast<std::size_t>((127 + length) / 32 + 1), 0);
       x[static_cast<std::size_t>((127 + length) / 32)] = 1u << ((127 + length) % 32);
       for (int i = 0; i < -s; ++i) DivideBy10(x);
       e = -(127 + length);
