@@ -22,10 +22,16 @@ namespace {
 enum ReportState : int { kReportRunning, kReportComplete, kReportInterrupted };
 std::atomic<int> g_reportState{kReportRunning};
 
-// True when the run is to end as interrupted (status 130).
+// True when the run is to end as interrupted (status 130). While the report
+// is running this waits for the unit lock: the last console line may be
+// going out under it, and its end decides.
 bool InterruptedBeforeTheReportWasComplete() {
-  int state = kReportRunning;
-  return g_reportState.compare_exchange_strong(state, kReportInterrupted) || state == kReportInterrupted;
+  if (g_reportState.load() == kReportRunning) {
+    std::lock_guard guard(UnitLock());
+    int state = kReportRunning;
+    (void)g_reportState.compare_exchange_strong(state, kReportInterrupted);
+  }
+  return g_reportState.load() == kReportInterrupted;
 }
 
 void OnControlSignal(platform::ControlSignal signal) {
@@ -48,21 +54,26 @@ const char* ConsoleControlEventName(ConsoleControlEvent event) {
   return "unknown";
 }
 
-void NoteReportComplete() {
-  // A Ctrl+C that was sent before this point and that the control thread has
-  // not taken yet still came before the report was complete.
-  if (platform::InterruptPending()) {
-    return;
+ReportCompletion::ReportCompletion() {
+  UnitLock().lock();
+  // A Ctrl+C that was sent before this point and that the control thread
+  // has not taken yet came before the report was complete.
+  interruptWaiting_ = platform::InterruptPending();
+}
+
+ReportCompletion::~ReportCompletion() {
+  if (!interruptWaiting_) {
+    int state = kReportRunning;
+    (void)g_reportState.compare_exchange_strong(state, kReportComplete);
   }
-  int state = kReportRunning;
-  (void)g_reportState.compare_exchange_strong(state, kReportComplete);
+  UnitLock().unlock();
 }
 
 void ConsoleControlHandler(ConsoleControlEvent event) {
-  // Decided as the event arrives, before anything can keep this thread
-  // waiting. The report is complete only after the console lines, so 0
-  // always means a whole report; the report may still grow while the message
-  // is written, so 130 means a prefix of it, possibly all of it.
+  // Decided as the event arrives, waiting at most for the last console line
+  // to go out. The report is complete only after that line, so 0 always
+  // means a whole report; the report may still grow while the message is
+  // written, so 130 means a prefix of it, possibly all of it.
   const bool interrupted = event == ConsoleControlEvent::ControlC && InterruptedBeforeTheReportWasComplete();
   // The main thread may be ending the run itself (a severe error, the
   // finish); then this thread waits here and the process ends that way.

@@ -15,9 +15,23 @@ inline constexpr int kInterruptedStatus = 130;
 // The event's name in message 200: "control-C", "control-BREAK", "window-CLOSE".
 const char* ConsoleControlEventName(ConsoleControlEvent event);
 
-// Tells that the report is complete: the console lines that name the result
-// file have been written. From then on Ctrl+C ends the run with status 0.
-void NoteReportComplete();
+// Brackets the statement that completes the report (the last console line):
+// the report is complete when it has been written, and from then on Ctrl+C
+// ends the run with status 0. The unit lock is held throughout, and a Ctrl+C
+// decides under that lock, so the status matches what was written: 0 only
+// after the whole line went out; 130 for an event that came before it, even
+// when the line still goes out (an interrupt already waiting as the
+// statement starts counts as before).
+class ReportCompletion {
+ public:
+  ReportCompletion();
+  ~ReportCompletion();
+  ReportCompletion(const ReportCompletion&) = delete;
+  ReportCompletion& operator=(const ReportCompletion&) = delete;
+
+ private:
+  bool interruptWaiting_;
+};
 
 // Reports "program aborting due to <name> event" (an error, with the
 // traceback of the calling thread), stops the main thread between two

@@ -69,6 +69,7 @@ void WriteConsoleLines(const std::array<char, kFileNameLength>& fileName) {
   FormattedWrite::Transmit(kTextThenEnd, &name);
 
   const CharacterArgument prompt{static_cast<std::int32_t>(kPrompt.size()), kPrompt.data()};
+  const ReportCompletion completion;
   FormattedWrite::Begin(kConsoleUnit, kStatementOptions, kTextThenEnd, &prompt, formats::kFormat8.data());
 }
 
@@ -85,7 +86,6 @@ int RunReport() {
   WriteReportStatements();
   WriteOutHeldRecords();
   WriteConsoleLines(resultFileName);
-  NoteReportComplete();
   // The key that ends the wait is left unread for whoever reads the console next.
   while ((KeyPending() & 1u) == 0) {
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +176,8 @@ TEST_F(EmitRecordTest, ClosingInPlaceWritesHeldRecordsAsAnyWrite) {
       CloseUnitsInPlace();
     }
     EXPECT_EQ(Contents(), c.expected);
+    std::free(unit.buffer);  // left in place for the process's end, which a test does not reach
+    unit.buffer = nullptr;
     WriteSpy::budgeted = false;
     WriteSpy::failWith = 0;
   }
