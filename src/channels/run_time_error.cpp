@@ -14,7 +14,6 @@
 #include "platform/diagnostic_output.h"
 #include "platform/file_system.h"
 #include "platform/process_control.h"
-#include "platform/stack_trace.h"
 #include "platform/terminal.h"
 
 namespace qmr {
@@ -59,10 +58,7 @@ void Display(std::string_view text) {
 
 }  // namespace
 
-void OpenTracebackContext() {
-  platform::PrepareStackWalk();
-  g_tracebackContext = true;
-}
+void OpenTracebackContext() { g_tracebackContext = true; }
 
 void CloseTracebackContext() { g_tracebackContext = false; }
 

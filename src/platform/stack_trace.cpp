@@ -1,12 +1,9 @@
 #include "platform/stack_trace.h"
 
-#include "platform/dwarf_lines.h"
-#include "platform/elf_symbols.h"
-
 #include <cxxabi.h>
 #include <dlfcn.h>
-#include <execinfo.h>
 #include <unistd.h>
+#include <unwind.h>
 
 #include <climits>
 #include <cstdlib>
@@ -50,28 +47,42 @@ std::uintptr_t ExecutableBase() {
              : 0;
 }
 
-}  // namespace
+struct FrameCollector {
+  void** addresses;
+  std::size_t capacity;
+  std::size_t count;
+};
 
-void PrepareStackWalk() {
-  void* address;
-  (void)::backtrace(&address, 1);
+_Unwind_Reason_Code CollectFrame(_Unwind_Context* context, void* argument) {
+  auto* collector = static_cast<FrameCollector*>(argument);
+  collector->addresses[collector->count] = reinterpret_cast<void*>(::_Unwind_GetIP(context));
+  return ++collector->count == collector->capacity ? _URC_END_OF_STACK : _URC_NO_REASON;
 }
 
+}  // namespace
+
 __attribute__((noinline)) StackWalk CaptureStack(void** addresses, std::size_t capacity) {
-  // The walk begins inside the machinery (this function, and under the
-  // sanitizers their wrapper of backtrace as well); the caller's frame is
-  // the one whose return address is ours.
+  // The walk begins inside the machinery (this function, and whatever a
+  // build's instrumentation puts around it); the caller's frame is the one
+  // whose return address is ours.
   void* const caller = __builtin_return_address(0);
   constexpr std::size_t kLocal = 256;
   constexpr std::size_t kMachinery = 4;
   void* local[kLocal + kMachinery];
   const std::size_t asked = capacity < kLocal ? capacity : kLocal;
-  const int got = ::backtrace(local, static_cast<int>(asked + kMachinery));
+  FrameCollector collector{local, asked + kMachinery, 0};
+  // The unwinder is linked into the program: nothing is loaded now, in the
+  // middle of a failure that may be short of memory.
+  (void)::_Unwind_Backtrace(CollectFrame, &collector);
+  // The outermost frame may report no address at all.
+  std::size_t total = collector.count;
+  if (total > 1 && local[total - 1] == nullptr) {
+    --total;
+  }
   StackWalk walk;
-  if (got <= 0) {
+  if (total == 0) {
     return walk;
   }
-  const auto total = static_cast<std::size_t>(got);
   std::size_t first = 0;
   while (first < total && first < kMachinery && local[first] != caller) {
     ++first;
