@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 #include <unwind.h>
 
@@ -39,12 +40,43 @@ std::string Demangled(const char* name) {
   return text;
 }
 
-// The load address of the executable: this code is linked into it.
-std::uintptr_t ExecutableBase() {
-  Dl_info info{};
-  return ::dladdr(reinterpret_cast<void*>(&ExecutableName), &info) != 0
-             ? reinterpret_cast<std::uintptr_t>(info.dli_fbase)
-             : 0;
+// The loaded module whose segments hold an address. Found from the program
+// headers of every loaded module rather than by the dynamic loader's own
+// lookup, which knows nothing in a statically linked program.
+struct Module {
+  std::uintptr_t address = 0;
+  bool found = false;
+  bool isExecutable = false;  // the first module reported is the program itself
+  std::uintptr_t loadBias = 0;
+  const char* name = nullptr;
+  std::size_t visited = 0;
+};
+
+int MatchModule(dl_phdr_info* info, std::size_t, void* argument) {
+  auto* module = static_cast<Module*>(argument);
+  const std::size_t index = module->visited++;
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD) {
+      continue;
+    }
+    const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+    if (module->address >= start && module->address - start < segment.p_memsz) {
+      module->found = true;
+      module->isExecutable = index == 0;
+      module->loadBias = info->dlpi_addr;
+      module->name = info->dlpi_name;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+Module ModuleOf(std::uintptr_t address) {
+  Module module;
+  module.address = address;
+  (void)::dl_iterate_phdr(MatchModule, &module);
+  return module;
 }
 
 struct FrameCollector {
@@ -108,17 +140,23 @@ FrameDescription DescribeFrame(void* returnAddress) {
   // end of a routine (to a routine that never returns) would otherwise be
   // charged to the next one.
   void* const lookup = reinterpret_cast<void*>(frame.address - 1);
-  Dl_info info{};
-  if (::dladdr(lookup, &info) == 0) {
+  const Module module = ModuleOf(frame.address - 1);
+  if (!module.found) {
     return frame;
   }
-  frame.imageBase = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+  frame.imageBase = module.loadBias;
   frame.pc = frame.address - frame.imageBase;
-  frame.image = info.dli_fname != nullptr && info.dli_fname[0] != '\0' ? BaseName(info.dli_fname) : ExecutableName();
+  const bool named = module.name != nullptr && module.name[0] != '\0';
+  frame.image = named ? BaseName(module.name) : ExecutableName();
   // The executable's entry may name it relative to a directory the program
   // has left; the kernel's link always leads to it.
-  const char* path = frame.imageBase == ExecutableBase() ? "/proc/self/exe" : info.dli_fname;
+  const char* path = module.isExecutable ? "/proc/self/exe" : module.name;
   const bool haveFile = path != nullptr && path[0] != '\0';
+  // Exported names, where the program is dynamically linked at all.
+  Dl_info info{};
+  if (::dladdr(lookup, &info) == 0) {
+    info = Dl_info{};
+  }
   const auto at = reinterpret_cast<std::uintptr_t>(lookup);
   // The C library names a symbol only when the address lies within its
   // extent, so a routine that is not exported is not charged to the
