@@ -95,10 +95,15 @@ TEST(NoTerminal, WaitSleepsAndInterruptStillEndsIt) {
     std::string messages;
     while (ReadSome(err[0], messages, milliseconds(100)) && steady_clock::now() < deadline) {
     }
-    if (::waitpid(pid, &status, WNOHANG) == 0 && steady_clock::now() >= deadline) {
-      ::kill(pid, SIGKILL);
+    pid_t reaped = 0;
+    while ((reaped = ::waitpid(pid, &status, WNOHANG)) == 0 && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(10));
     }
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (reaped == 0) {
+      ::kill(pid, SIGKILL);
+      reaped = ::waitpid(pid, &status, 0);
+    }
+    ASSERT_EQ(reaped, pid);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(messages.rfind("trovik: error (200): program aborting due to control-C event\r\r\n", 0), 0u)
