@@ -36,4 +36,9 @@ std::uint32_t KeyPending() {
   return 0;
 }
 
+bool KeyCanArrive() {
+  std::lock_guard guard(ConsoleLock());
+  return !platform::ConsoleInputAbsent();
+}
+
 }  // namespace qmr

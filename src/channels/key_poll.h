@@ -16,4 +16,9 @@ namespace qmr {
 // Ctrl+C and Ctrl+\ raise their signals instead of arriving as bytes.
 std::uint32_t KeyPending();
 
+// False once a poll has found no console input at all (no controlling
+// terminal: a session started by setsid, cron or CI): every later poll
+// answers 0, so no key can ever end the wait. True before the first poll.
+bool KeyCanArrive();
+
 }  // namespace qmr

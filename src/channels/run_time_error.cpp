@@ -15,7 +15,6 @@
 #include "platform/diagnostic_output.h"
 #include "platform/file_system.h"
 #include "platform/process_control.h"
-#include "platform/stack_trace.h"
 #include "platform/terminal.h"
 #include "platform/thread_parking.h"
 
@@ -103,10 +102,7 @@ constexpr int kFaultTracebackPatienceMs = 10000;
 
 }  // namespace
 
-void OpenTracebackContext() {
-  platform::PrepareStackWalk();
-  g_tracebackContext = true;
-}
+void OpenTracebackContext() { g_tracebackContext = true; }
 
 void CloseTracebackContext() { g_tracebackContext = false; }
 

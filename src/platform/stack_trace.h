@@ -14,11 +14,6 @@
 
 namespace qmr::platform {
 
-// Loads the unwinder and makes the first symbol lookup now, so that a later
-// walk does not have to load a library in the middle of a failure (possibly
-// short of memory).
-void PrepareStackWalk();
-
 struct StackWalk {
   std::size_t count = 0;  // addresses stored
   bool complete = false;  // false when the walk found nothing or ran out of room before the outermost frame

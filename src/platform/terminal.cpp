@@ -76,6 +76,8 @@ bool PrepareConsoleInput() {
   return true;
 }
 
+bool ConsoleInputAbsent() { return g_inputState == InputState::Failed; }
+
 std::uint32_t PendingConsoleInputBytes() {
   const int fd = g_terminal.load();
   if (fd < 0) {

@@ -12,6 +12,10 @@ namespace qmr::platform {
 // Not thread-safe on its own: callers serialise polls.
 bool PrepareConsoleInput();
 
+// True once PrepareConsoleInput has found that there is no terminal: no key
+// can ever be typed for this process. Same thread rules as PrepareConsoleInput.
+bool ConsoleInputAbsent();
+
 // The number of bytes typed on the terminal and not yet read, 0 when there is
 // no terminal or the count cannot be had. Needs PrepareConsoleInput first.
 std::uint32_t PendingConsoleInputBytes();

@@ -10,6 +10,7 @@
 #include "channels/output_unit.h"
 #include "channels/run_time_error.h"
 #include "numeric/processor_features.h"
+#include "platform/sleep_until_ended.h"
 #include "records/report_formats.h"
 #include "records/formatted_write.h"
 #include "records/write_items.h"
@@ -88,6 +89,12 @@ int RunReport() {
   WriteConsoleLines(resultFileName);
   // The key that ends the wait is left unread for whoever reads the console next.
   while ((KeyPending() & 1u) == 0) {
+    if (!KeyCanArrive()) {
+      // No terminal at all: polling could never end, it would only burn a
+      // processor until the process is ended from outside. The control
+      // signals still end it from their own thread, as they do a poll.
+      platform::SleepUntilEnded();
+    }
   }
   return 1;
 }

@@ -153,11 +153,11 @@ RunResult RunProgram(const fs::path& directory, const RunOptions& options) {
   const bool captureOut = !options.onTerminal || !options.stdoutOnTerminal;
   if (captureOut && ::pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 
-  // The keys "typed before the start" must be on the terminal before the
-  // program runs; the child waits on this pipe until they are.
+  // Keys typed "before the start" must be on the terminal before the program
+  // runs: the child waits at this gate until they are typed.
   int startGate[2] = {-1, -1};
-  const bool gated = options.onTerminal && !options.typedBeforeStart.empty();
-  if (gated && ::pipe2(startGate, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const bool typeFirst = options.onTerminal && !options.typedBeforeStart.empty();
+  if (typeFirst && ::pipe2(startGate, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 
   int master = -1;
   pid_t pid;
@@ -168,16 +168,16 @@ RunResult RunProgram(const fs::path& directory, const RunOptions& options) {
   }
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    if (typeFirst) {
+      ::close(startGate[1]);
+      char ignored;
+      while (::read(startGate[0], &ignored, 1) < 0 && errno == EINTR) {
+      }
+    }
     if (!options.onTerminal) {
       const int devNull = ::open("/dev/null", O_RDONLY);
       ::dup2(devNull, STDIN_FILENO);
       ::setsid();  // no controlling terminal, as under CI
-    }
-    if (gated) {
-      ::close(startGate[1]);
-      char byte;
-      while (::read(startGate[0], &byte, 1) < 0 && errno == EINTR) {
-      }
     }
     ExecChild(directory, options, captureOut ? outPipe[1] : -1, errPipe[1]);
   }
@@ -188,10 +188,14 @@ RunResult RunProgram(const fs::path& directory, const RunOptions& options) {
 
   RunResult result;
   Terminal terminal(master);
-  if (gated) {
-    ::close(startGate[0]);
+  if (typeFirst) {
     terminal.Type(options.typedBeforeStart);
-    ::close(startGate[1]);
+    // The terminal takes and echoes typed bytes in a worker of its own, which
+    // a busy machine may run late; until the echo is back the keys may still
+    // meet the program's own terminal mode.
+    (void)terminal.WaitForOutput(options.typedBeforeStart, std::chrono::seconds(5));
+    ::close(startGate[0]);
+    ::close(startGate[1]);  // opens the gate
   }
   if (options.onTerminal && options.interact) {
     options.interact(terminal);
