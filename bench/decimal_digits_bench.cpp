@@ -37,7 +37,9 @@ struct Shape {
 };
 
 Shape ShapeOf(RealKind kind) {
-  return kind == RealKind::Binary32 ? Shape{8, 23} : kind == RealKind::Binary64 ? Shape{11, 52} : Shape{15, 112};
+  return kind == RealKind::Binary32   ? Shape{8, 23}
+         : kind == RealKind::Binary64 ? Shape{11, 52}
+                                      : Shape{15, 112};
 }
 
 std::vector<RealValue> MakeInputs(RealKind kind, Set set) {
@@ -55,9 +57,7 @@ std::vector<RealValue> MakeInputs(RealKind kind, Set set) {
       case Set::Typical:  // decimal exponents -30 .. 30: binary exponents -99 .. 99
         biased = bias - 99 + static_cast<std::uint32_t>(rng() % 199);
         break;
-      case Set::FullRange:
-        biased = 1 + static_cast<std::uint32_t>(rng() % (maxBiased - 1));
-        break;
+      case Set::FullRange: biased = 1 + static_cast<std::uint32_t>(rng() % (maxBiased - 1)); break;
       case Set::Subnormal:
         f = fraction >> (rng() % s.fractionBits);
         if (f == 0) f = 1;
@@ -134,7 +134,8 @@ void RunToChars(benchmark::State& state, const std::vector<RealValue>& values, i
   char out[128];
   std::size_t i = 0;
   for (auto _ : state) {
-    const auto r = std::to_chars(out, out + sizeof out, xs[i++ & 1023], std::chars_format::scientific, digits - 1);
+    const auto r =
+        std::to_chars(out, out + sizeof out, xs[i++ & 1023], std::chars_format::scientific, digits - 1);
     benchmark::DoNotOptimize(r);
     benchmark::ClobberMemory();
   }
@@ -184,18 +185,23 @@ void Register(RealKind kind, Set set, int digits) {
     RunQmr<&qmr::GenerateDigitsExact>(st, *values, digits);
   });
   if (kind == RealKind::Binary32) {
-    benchmark::RegisterBenchmark(("snprintf/" + suffix).c_str(),
-                                 [values, digits](benchmark::State& st) { RunSnprintf<float>(st, *values, digits); });
-    benchmark::RegisterBenchmark(("to_chars/" + suffix).c_str(),
-                                 [values, digits](benchmark::State& st) { RunToChars<float>(st, *values, digits); });
+    benchmark::RegisterBenchmark(("snprintf/" + suffix).c_str(), [values, digits](benchmark::State& st) {
+      RunSnprintf<float>(st, *values, digits);
+    });
+    benchmark::RegisterBenchmark(("to_chars/" + suffix).c_str(), [values, digits](benchmark::State& st) {
+      RunToChars<float>(st, *values, digits);
+    });
   } else if (kind == RealKind::Binary64) {
-    benchmark::RegisterBenchmark(("snprintf/" + suffix).c_str(),
-                                 [values, digits](benchmark::State& st) { RunSnprintf<double>(st, *values, digits); });
-    benchmark::RegisterBenchmark(("to_chars/" + suffix).c_str(),
-                                 [values, digits](benchmark::State& st) { RunToChars<double>(st, *values, digits); });
+    benchmark::RegisterBenchmark(("snprintf/" + suffix).c_str(), [values, digits](benchmark::State& st) {
+      RunSnprintf<double>(st, *values, digits);
+    });
+    benchmark::RegisterBenchmark(("to_chars/" + suffix).c_str(), [values, digits](benchmark::State& st) {
+      RunToChars<double>(st, *values, digits);
+    });
   } else {
-    benchmark::RegisterBenchmark(("snprintf_long_double_rough/" + suffix).c_str(),
-                                 [values, digits](benchmark::State& st) { RunSnprintfLongDouble(st, *values, digits); });
+    benchmark::RegisterBenchmark(
+        ("snprintf_long_double_rough/" + suffix).c_str(),
+        [values, digits](benchmark::State& st) { RunSnprintfLongDouble(st, *values, digits); });
   }
 }
 

@@ -32,7 +32,8 @@ void ListDirected32(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const RealValue v = RealValue::FromFloat(static_cast<float>(values[i++ & 1023]));
-    benchmark::DoNotOptimize(EditReal(v, 15, 1, 7, 15, 2, qmr::ExponentDigitsGiven | qmr::RoundingValid, 0, field));
+    benchmark::DoNotOptimize(
+        EditReal(v, 15, 1, 7, 15, 2, qmr::ExponentDigitsGiven | qmr::RoundingValid, 0, field));
     benchmark::ClobberMemory();
   }
 }
@@ -43,7 +44,8 @@ void ListDirected64(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const RealValue v = RealValue::FromDouble(values[i++ & 1023]);
-    benchmark::DoNotOptimize(EditReal(v, 24, 1, 15, 24, 3, qmr::ExponentDigitsGiven | qmr::RoundingValid, 0, field));
+    benchmark::DoNotOptimize(
+        EditReal(v, 24, 1, 15, 24, 3, qmr::ExponentDigitsGiven | qmr::RoundingValid, 0, field));
     benchmark::ClobberMemory();
   }
 }
@@ -55,7 +57,8 @@ void ListDirected128(benchmark::State& state) {
   for (auto _ : state) {
     const __float128 q = values[i++ & 1023];
     const RealValue v = RealValue::FromBinary128(qmr::FromBits(std::bit_cast<qmr::uint128>(q)));
-    benchmark::DoNotOptimize(EditReal(v, 43, 1, 33, 43, 4, qmr::ExponentDigitsGiven | qmr::RoundingValid, 0, field));
+    benchmark::DoNotOptimize(
+        EditReal(v, 43, 1, 33, 43, 4, qmr::ExponentDigitsGiven | qmr::RoundingValid, 0, field));
     benchmark::ClobberMemory();
   }
 }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&hi, data + 8, 8);
     const int kind = data[16] % 3;
     request.value.kind = static_cast<qmr::RealKind>(kind);
-    request.value.bits = kind == 0 ? qmr::Binary128{lo & 0xFFFFFFFFu, 0}
+    request.value.bits = kind == 0   ? qmr::Binary128{lo & 0xFFFFFFFFu, 0}
                          : kind == 1 ? qmr::Binary128{lo, 0}
                                      : qmr::Binary128{lo, hi};
     request.fixed = (data[17] & 1) != 0;

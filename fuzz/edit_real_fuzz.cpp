@@ -30,9 +30,7 @@ struct Reader {
   }
 };
 
-bool Printable(char c) {
-  return (c >= '0' && c <= '9') || std::strchr(" .,+-*EDInfityNa", c) != nullptr;
-}
+bool Printable(char c) { return (c >= '0' && c <= '9') || std::strchr(" .,+-*EDInfityNa", c) != nullptr; }
 
 }  // namespace
 

@@ -20,9 +20,9 @@ struct IntegerSetting {
 // Value is always a usable setting: recordLength n > 0, blockSize a multiple
 // of 512 up to 2147467264, bufferCount 1..127 (channels/integer_setting.h).
 struct ChannelSettings {
-  IntegerSetting recordLength;   // TROV_FMT_RECL
-  IntegerSetting blockSize;      // TROV_BLOCKSIZE
-  IntegerSetting bufferCount;    // TROV_BUFFERCOUNT
+  IntegerSetting recordLength;  // TROV_FMT_RECL
+  IntegerSetting blockSize;     // TROV_BLOCKSIZE
+  IntegerSetting bufferCount;   // TROV_BUFFERCOUNT
 };
 
 // Reads the numeric settings from the environment; the run-time

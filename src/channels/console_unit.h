@@ -11,6 +11,7 @@ inline constexpr std::int32_t kConsoleUnit = -1;
 
 // Writes a console record's bytes (text and terminator); `written` (if
 // given) receives how many of them were delivered.
-IoResult WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written = nullptr);
+IoResult WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size,
+                           std::size_t* written = nullptr);
 
 }  // namespace qmr

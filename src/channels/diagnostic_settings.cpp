@@ -30,7 +30,8 @@ const char* DiagnosticLogFile() { return FileName("TRV_DIAGNOSTIC_LOG_FILE"); }
 const char* StandardErrorFile() { return FileName("TROV0"); }
 
 void BreakIfDebugged() {
-  if (platform::DebuggerAttached() || Switch("TRV_DEBUGGER_IS_PRESENT") || Switch("TRV__IS_DEBUGGER_PRESENT")) {
+  if (platform::DebuggerAttached() || Switch("TRV_DEBUGGER_IS_PRESENT") ||
+      Switch("TRV__IS_DEBUGGER_PRESENT")) {
     platform::RaiseBreakpoint();
   }
 }

@@ -58,8 +58,8 @@ IoResult growRecordArea(OutputUnit& unit, std::int32_t needed) {
   if (unit.recordLengthGiven) {
     return {kErrorRecordOverflow, 0};
   }
-  const std::int64_t growth = std::max<std::int64_t>(
-      {std::int64_t{needed} - unit.recordLimit, 512, unit.recordBufferLength / 8});
+  const std::int64_t growth =
+      std::max<std::int64_t>({std::int64_t{needed} - unit.recordLimit, 512, unit.recordBufferLength / 8});
   if (std::int64_t{unit.recordBufferLength} + growth > std::numeric_limits<std::int32_t>::max() - 8) {
     return {kErrorInsufficientMemory, 0};
   }
@@ -76,14 +76,16 @@ IoResult growRecordArea(OutputUnit& unit, std::int32_t needed) {
 
 IoResult ReserveRecordSpace(OutputUnit& unit, std::int32_t characters) {
   const std::int64_t end = std::int64_t{unit.recordStart} + characters + 4;
-  if (end > unit.bufferCapacity && !GrowBuffer(unit, std::max<std::int64_t>(512, end - unit.bufferCapacity))) {
+  if (end > unit.bufferCapacity &&
+      !GrowBuffer(unit, std::max<std::int64_t>(512, end - unit.bufferCapacity))) {
     return {kErrorInsufficientMemory, 0};
   }
   return {};
 }
 
 IoResult WriteUnitBytes(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
-  return unit.isConsole ? WriteConsoleBytes(unit, data, size, written) : WriteInChunks(unit, data, size, written);
+  return unit.isConsole ? WriteConsoleBytes(unit, data, size, written)
+                        : WriteInChunks(unit, data, size, written);
 }
 
 IoResult WriteInChunks(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
@@ -91,7 +93,8 @@ IoResult WriteInChunks(OutputUnit& unit, const char* data, std::size_t size, std
   std::size_t done = 0;
   IoResult result;
   while (done < size) {
-    const platform::WriteOutcome outcome = platform::WriteOnce(unit.handle, data + done, std::min(size - done, chunk));
+    const platform::WriteOutcome outcome =
+        platform::WriteOnce(unit.handle, data + done, std::min(size - done, chunk));
     if (outcome.error != 0) {
       result = {kErrorWrite, outcome.error};
       break;

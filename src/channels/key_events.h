@@ -28,9 +28,9 @@ inline constexpr std::uint32_t kEnhancedKey = 0x0100;
 
 struct KeyEvent {
   bool keyDown = false;
-  char character = 0;                  // 0 when the key produces no character
+  char character = 0;  // 0 when the key produces no character
   std::uint16_t virtualScanCode = 0;
-  std::uint32_t controlKeyState = 0;   // the bits above
+  std::uint32_t controlKeyState = 0;  // the bits above
 };
 
 // True when the event is a pressed key that ends the key wait.

@@ -66,7 +66,7 @@ std::string DeviceBase(std::string_view name) {
 bool IsDeviceName(std::string_view name) {
   const std::string base = DeviceBase(name);
   static constexpr std::array<std::string_view, 17> kDevices{
-      "CON",  "USER", "PRN", "COM1", "COM2", "COM3", "COM4", "LPT1",   "LPT2",
+      "CON",  "USER", "PRN", "COM1", "COM2", "COM3", "COM4",    "LPT1",  "LPT2",
       "LPT3", "LPT4", "NUL", "AUX",  "ERR",  "LINE", "CONOUT$", "CONIN$"};
   for (std::string_view device : kDevices) {
     if (base == device) {

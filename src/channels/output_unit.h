@@ -38,7 +38,7 @@ struct OutputUnit {
   std::string fileName;
   int handle = -1;
   bool isStandardHandle = false;
-  bool isConsole = false;       // written through the console's write path
+  bool isConsole = false;  // written through the console's write path
   bool deleteOnClose = false;
   RecordType recordType = RecordType::StreamCrLf;
   CarriageControl carriageControl = CarriageControl::List;
@@ -56,8 +56,8 @@ struct OutputUnit {
   // The buffer (owned; released at close) and the record in progress.
   char* buffer = nullptr;
   std::int32_t recordStart = 0;
-  std::int32_t position = 0;   // current position in the record
-  std::int32_t furthest = 0;   // furthest position reached in the record
+  std::int32_t position = 0;  // current position in the record
+  std::int32_t furthest = 0;  // furthest position reached in the record
   // Where each record held before `recordStart` ends in the buffer, in
   // order: a write that fails part-way is cut back to the last of them that
   // reached the file whole.

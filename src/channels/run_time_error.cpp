@@ -226,7 +226,7 @@ __attribute__((noinline)) void ReportRunTimeError(int number, const MessageArgum
 }
 
 __attribute__((noinline)) void FailIoStatement(std::int32_t unitNumber, std::string_view fileName, int number,
-                                                int systemError) {
+                                               int systemError) {
   const RaisingFrame raising(__builtin_return_address(0));
   if (SeverityOf(number) == Severity::Severe) {
     ClaimProcessEnd();  // the system-text line belongs to the ending message

@@ -22,7 +22,7 @@
 namespace qmr {
 
 struct UnitRange {
-  std::int32_t low = 0;   // 0 <= low <= high
+  std::int32_t low = 0;  // 0 <= low <= high
   std::int32_t high = 0;
 };
 

@@ -10,7 +10,8 @@ namespace {
 const char* OrUnknown(const std::string& text) { return text.empty() ? "Unknown" : text.c_str(); }
 
 void AppendHeader(MessageText& out) {
-  out.AppendFormatted("%-19.19s%-10.10s%-19.19s%-12.12s%-19.19s\n", "Image", "PC", "Routine", "Line", "Source");
+  out.AppendFormatted("%-19.19s%-10.10s%-19.19s%-12.12s%-19.19s\n", "Image", "PC", "Routine", "Line",
+                      "Source");
 }
 
 void AppendLine(MessageText& out, const platform::FrameDescription& frame) {

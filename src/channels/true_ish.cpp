@@ -8,10 +8,8 @@ bool ReadsAsTrue(const char* text) {
     case 't':
     case 'T':
     case 'y':
-    case 'Y':
-      return true;
-    default:
-      break;
+    case 'Y': return true;
+    default: break;
   }
   bool nonZero = false;
   for (const char* p = text; *p != '\0'; ++p) {

@@ -33,7 +33,7 @@ inline constexpr int kSignificandBits = 113;
 // 0.69898 > 1 - log10(2); ceiling division keeps the bound an upper bound.
 inline constexpr int kDenominatorBits = 36 + (kSmallestBinaryExponent * 69898 + 99999) / 100000;
 inline constexpr int kNeededBits = kDenominatorBits + 4 + 63 + 64 + 64;
-inline constexpr int kLargestPowerOfFive = 4967;  // 5^-k for k = -4966, one below 2^-16494's exponent
+inline constexpr int kLargestPowerOfFive = 4967;       // 5^-k for k = -4966, one below 2^-16494's exponent
 inline constexpr int kLargestPowerOfFiveBits = 11534;  // bit length of 5^4967
 }  // namespace big_integer_limits
 

@@ -21,9 +21,9 @@ enum class RoundingMode : std::uint8_t { NearestEven, TowardZero, Up, Down, Near
 
 struct DigitRequest {
   RealValue value;
-  bool fixed = false;                 // false: significant-digit mode; true: fixed-point mode
-  std::int32_t maxSignificant = 1;    // significant mode: digits wanted (>= 1); fixed: most allowed
-  std::int32_t fractionDigits = 0;    // fixed-point mode only: digits after the decimal point
+  bool fixed = false;               // false: significant-digit mode; true: fixed-point mode
+  std::int32_t maxSignificant = 1;  // significant mode: digits wanted (>= 1); fixed: most allowed
+  std::int32_t fractionDigits = 0;  // fixed-point mode only: digits after the decimal point
   RoundingMode rounding = RoundingMode::NearestEven;
 };
 
@@ -31,10 +31,10 @@ enum class DigitStatus : std::uint8_t { DigitsReady = 0, NaNText = 10, ZeroResul
 
 struct DigitResult {
   DigitStatus status = DigitStatus::ZeroResult;
-  bool negative = false;        // the sign bit; never set for a NaN
-  std::int32_t exponent = 0;    // X; 0 for ZeroResult
-  const char* digits = nullptr; // DigitsReady: `count` digits; "NaN"/"Infinity" for the specials
-  std::int32_t count = 0;       // number of characters at `digits`
+  bool negative = false;         // the sign bit; never set for a NaN
+  std::int32_t exponent = 0;     // X; 0 for ZeroResult
+  const char* digits = nullptr;  // DigitsReady: `count` digits; "NaN"/"Infinity" for the specials
+  std::int32_t count = 0;        // number of characters at `digits`
 };
 
 // The workspace must hold at least max(maxSignificant, 1) + 2 characters (one

@@ -100,7 +100,8 @@ bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, 
     if (scaled.q < kPowersOfTen64[static_cast<std::size_t>(c - 1)]) return false;
     assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
     digit_assembly::WriteDigits(scaled.q, c, workspace.data() + 1);
-    result = digit_assembly::FinishDigits(request, v.negative, x0, n, c, scaled.round, scaled.sticky, workspace);
+    result =
+        digit_assembly::FinishDigits(request, v.negative, x0, n, c, scaled.round, scaled.sticky, workspace);
     return true;
   }
   return false;

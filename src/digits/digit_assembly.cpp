@@ -46,8 +46,7 @@ DigitResult SpecialResult(const DecodedReal& v, std::span<char> workspace) {
       r.count = 3;
       return r;
     case RealClass::Zero:
-    case RealClass::Finite:
-      break;
+    case RealClass::Finite: break;
   }
   r.status = DigitStatus::ZeroResult;
   r.negative = v.negative;
@@ -67,9 +66,8 @@ std::int64_t RequestedCount(const DigitRequest& request, std::int32_t x0) {
                                 request.maxSignificant);
 }
 
-DigitResult FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0,
-                         std::int64_t n, int c, bool round, bool sticky,
-                         std::span<char> workspace) {
+DigitResult FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n, int c,
+                         bool round, bool sticky, std::span<char> workspace) {
   char* out = workspace.data() + 1;
   const bool odd = ((out[c - 1] - '0') & 1) != 0;
   std::int64_t x = x0;
@@ -101,8 +99,8 @@ DigitResult FinishDigits(const DigitRequest& request, bool negative, std::int32_
   return r;
 }
 
-DigitResult BelowLastPlace(const DigitRequest& request, bool negative, std::int32_t x0,
-                           std::int64_t n, bool round, bool sticky, std::span<char> workspace) {
+DigitResult BelowLastPlace(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n,
+                           bool round, bool sticky, std::span<char> workspace) {
   DigitResult r;
   r.negative = negative;
   // Nothing is kept: q = 0, which is even.

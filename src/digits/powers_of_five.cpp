@@ -18,13 +18,11 @@ void AssignTimesPowerOfFive(BigInteger& x, uint128 m, int p) {
   const int large = p / 128;
   if (small != 0) {
     const std::uint32_t begin = kSmallPowerOfFiveOffsets[small];
-    x.Multiply(kSmallPowerOfFiveLimbs + begin,
-               static_cast<int>(kSmallPowerOfFiveOffsets[small + 1] - begin));
+    x.Multiply(kSmallPowerOfFiveLimbs + begin, static_cast<int>(kSmallPowerOfFiveOffsets[small + 1] - begin));
   }
   if (large != 0) {
     const std::uint32_t begin = kLargePowerOfFiveOffsets[large];
-    x.Multiply(kLargePowerOfFiveLimbs + begin,
-               static_cast<int>(kLargePowerOfFiveOffsets[large + 1] - begin));
+    x.Multiply(kLargePowerOfFiveLimbs + begin, static_cast<int>(kLargePowerOfFiveOffsets[large + 1] - begin));
   }
 }
 

@@ -24,9 +24,7 @@ bool InFixedRange(const DecodedReal& v) {
 }
 
 // Digit i (from 0) of the probe; positions past its digits read as "0".
-char ProbeDigit(const DigitResult& probe, std::int64_t i) {
-  return i < probe.count ? probe.digits[i] : '0';
-}
+char ProbeDigit(const DigitResult& probe, std::int64_t i) { return i < probe.count ? probe.digits[i] : '0'; }
 
 }  // namespace
 

@@ -77,8 +77,7 @@ std::int32_t ExponentFormDigits(std::int32_t k, std::int32_t d) {
 DigitResult ComputeDigits(const EditContext& ctx, const RealValue& value, bool fixed,
                           std::int32_t maxSignificant, std::int32_t fractionDigits) {
   assert(maxSignificant >= 1);
-  assert(static_cast<std::int64_t>(maxSignificant) + 2 <=
-         static_cast<std::int64_t>(ctx.workspace.size()));
+  assert(static_cast<std::int64_t>(maxSignificant) + 2 <= static_cast<std::int64_t>(ctx.workspace.size()));
   DigitRequest request;
   request.value = value;
   request.fixed = fixed;
@@ -91,8 +90,7 @@ DigitResult ComputeDigits(const EditContext& ctx, const RealValue& value, bool f
 }  // namespace edit
 
 EditStatus EditReal(const RealValue& value, std::int32_t w, std::int8_t k, std::int16_t d,
-                    std::int32_t gWidth, std::int16_t e, EditFlags flags, EditOptions options,
-                    char* out) {
+                    std::int32_t gWidth, std::int16_t e, EditFlags flags, EditOptions options, char* out) {
   edit::EditContext ctx;
   if (!ReadShape(flags, ctx.shape)) return EditStatus::EditBadRequest;
   // A field of no characters can show nothing; nothing is written.

@@ -18,7 +18,7 @@ enum EditFlag : std::uint32_t {
   Engineering = 1u << 9,
   Scientific = 1u << 10,
   ZeroAsFixed = 1u << 20,
-  RoundingSelectorShift = 22,           // bits 22..24
+  RoundingSelectorShift = 22,  // bits 22..24
   RoundingSelectorMask = 7u << 22,
   RoundingValid = 1u << 31,
 };
@@ -46,7 +46,6 @@ enum class EditStatus : std::uint8_t {
 // still comes first); more than one shape bit is a bad request.
 // gWidth: limit on the digits before the point in fixed forms, 0 = none.
 EditStatus EditReal(const RealValue& value, std::int32_t w, std::int8_t k, std::int16_t d,
-                    std::int32_t gWidth, std::int16_t e, EditFlags flags, EditOptions options,
-                    char* out);
+                    std::int32_t gWidth, std::int16_t e, EditFlags flags, EditOptions options, char* out);
 
 }  // namespace qmr

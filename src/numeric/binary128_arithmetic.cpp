@@ -30,7 +30,8 @@ Binary128 DivideBinary128ByTen(Binary128 a) {
   const uint128 dividend = m.significand << shift;
   const uint128 quotient = dividend / 10;
   const bool remainder = dividend % 10 != 0;
-  return RoundPackBinary128(SignOf(a), m.exponent - shift, quotient, remainder, Binary128Rounding::NearestEven);
+  return RoundPackBinary128(SignOf(a), m.exponent - shift, quotient, remainder,
+                            Binary128Rounding::NearestEven);
 }
 
 }  // namespace qmr

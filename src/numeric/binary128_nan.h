@@ -6,7 +6,9 @@ namespace qmr {
 
 constexpr uint128 kBinary128QuietBit = static_cast<uint128>(1) << 111;
 
-constexpr bool IsNaN(Binary128 v) { return BiasedExponentOf(v) == kBinary128MaxExponent && FractionOf(v) != 0; }
+constexpr bool IsNaN(Binary128 v) {
+  return BiasedExponentOf(v) == kBinary128MaxExponent && FractionOf(v) != 0;
+}
 constexpr bool IsSignalingNaN(Binary128 v) { return IsNaN(v) && (ToBits(v) & kBinary128QuietBit) == 0; }
 constexpr Binary128 Quieted(Binary128 nan) { return FromBits(ToBits(nan) | kBinary128QuietBit); }
 

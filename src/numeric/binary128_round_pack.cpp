@@ -9,8 +9,8 @@ namespace qmr {
 
 namespace {
 
-constexpr std::int64_t kMinNormalExponent = 1 - kBinary128ExponentBias;        // -16382
-constexpr std::int64_t kMaxFiniteExponent = kBinary128ExponentBias;            // 16383
+constexpr std::int64_t kMinNormalExponent = 1 - kBinary128ExponentBias;                      // -16382
+constexpr std::int64_t kMaxFiniteExponent = kBinary128ExponentBias;                          // 16383
 constexpr std::int64_t kSubnormalLsbExponent = kMinNormalExponent - kBinary128FractionBits;  // -16494
 constexpr uint128 kHiddenBit = static_cast<uint128>(1) << kBinary128FractionBits;
 constexpr uint128 kSignBit = static_cast<uint128>(1) << 127;
@@ -114,8 +114,8 @@ Binary128 RoundPackBinary128(bool negative, std::int32_t exponent, uint128 signi
     // not tiny.
     bool tiny = leading < kMinNormalExponent;
     if (leading == kMinNormalExponent - 1) {
-      const Rounded unbounded = ShiftRightRound(significand, leading - kBinary128FractionBits - exponent,
-                                                sticky, negative, mode);
+      const Rounded unbounded =
+          ShiftRightRound(significand, leading - kBinary128FractionBits - exponent, sticky, negative, mode);
       if ((unbounded.value >> (kBinary128FractionBits + 1)) != 0) tiny = false;
     }
     if (tiny) {

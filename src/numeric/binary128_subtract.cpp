@@ -57,8 +57,7 @@ Binary128 SubtractBinary128(Binary128 a, Binary128 b) {
   const uint128 aligned = ShiftRightJamming(small.significand, big.exponent - small.exponent);
 
   if (signA != signB) {
-    return RoundPackBinary128(resultNegative, big.exponent, big.significand + aligned, false,
-                              mode);
+    return RoundPackBinary128(resultNegative, big.exponent, big.significand + aligned, false, mode);
   }
   const uint128 difference = big.significand - aligned;
   if (difference == 0) {

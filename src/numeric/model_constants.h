@@ -32,25 +32,28 @@ struct RealModel {
   std::int32_t digits, exponentOfOne, maxExponent, minExponent, precision, range;
 };
 
-inline constexpr RealModel<std::uint32_t> kReal4Model{
-    0x3F800000,  // 1
-    0x3F000000,  // 2^-1
-    0x34000000,  // 2^-23
-    0x7F7FFFFF,  // (1 - 2^-24) * 2^128
-    0x00800000,  // 2^-126
-    0x4B000000,  // 2^23
-    0x34000000,  // 2^-23
-    24, 1, 128, -125, 6, 37};
+inline constexpr RealModel<std::uint32_t> kReal4Model{0x3F800000,  // 1
+                                                      0x3F000000,  // 2^-1
+                                                      0x34000000,  // 2^-23
+                                                      0x7F7FFFFF,  // (1 - 2^-24) * 2^128
+                                                      0x00800000,  // 2^-126
+                                                      0x4B000000,  // 2^23
+                                                      0x34000000,  // 2^-23
+                                                      24,         1, 128, -125, 6, 37};
 
-inline constexpr RealModel<std::uint64_t> kReal8Model{
-    0x3FF0000000000000,  // 1
-    0x3FE0000000000000,  // 2^-1
-    0x3CB0000000000000,  // 2^-52
-    0x7FEFFFFFFFFFFFFF,  // (1 - 2^-53) * 2^1024
-    0x0010000000000000,  // 2^-1022
-    0x4330000000000000,  // 2^52
-    0x3CB0000000000000,  // 2^-52
-    53, 1, 1024, -1021, 15, 307};
+inline constexpr RealModel<std::uint64_t> kReal8Model{0x3FF0000000000000,  // 1
+                                                      0x3FE0000000000000,  // 2^-1
+                                                      0x3CB0000000000000,  // 2^-52
+                                                      0x7FEFFFFFFFFFFFFF,  // (1 - 2^-53) * 2^1024
+                                                      0x0010000000000000,  // 2^-1022
+                                                      0x4330000000000000,  // 2^52
+                                                      0x3CB0000000000000,  // 2^-52
+                                                      53,
+                                                      1,
+                                                      1024,
+                                                      -1021,
+                                                      15,
+                                                      307};
 
 inline constexpr RealModel<Binary128> kReal16Model{
     MakeBinary128(0x3FFF000000000000, 0x0000000000000000),  // 1
@@ -60,6 +63,11 @@ inline constexpr RealModel<Binary128> kReal16Model{
     MakeBinary128(0x0001000000000000, 0x0000000000000000),  // 2^-16382
     MakeBinary128(0x406F000000000000, 0x0000000000000000),  // 2^112
     MakeBinary128(0x3F8F000000000000, 0x0000000000000000),  // 2^-112
-    113, 1, 16384, -16381, 33, 4931};
+    113,
+    1,
+    16384,
+    -16381,
+    33,
+    4931};
 
 }  // namespace qmr

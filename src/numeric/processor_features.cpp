@@ -11,8 +11,7 @@ std::uint32_t ProcessorFeatureMxcsrBits(std::uint32_t options, std::uint32_t mxc
   if ((options & kFeatureDenormalsAreZero) != 0 && (mxcsrMask & platform::kMxcsrDenormalsAreZero) != 0) {
     bits |= platform::kMxcsrDenormalsAreZero;
   }
-  if ((options & kFeatureMisalignedMask) != 0 &&
-      (mxcsrMask & platform::kMxcsrMisalignedExceptionMask) != 0) {
+  if ((options & kFeatureMisalignedMask) != 0 && (mxcsrMask & platform::kMxcsrMisalignedExceptionMask) != 0) {
     bits |= platform::kMxcsrMisalignedExceptionMask;
   }
   return bits;

@@ -5,9 +5,9 @@
 namespace qmr {
 
 // Option bits of InitProcessorFeatures.
-inline constexpr std::uint32_t kFeatureFlushToZero = 1;        // MXCSR 0x8000
-inline constexpr std::uint32_t kFeatureDenormalsAreZero = 2;   // MXCSR 0x40, where supported
-inline constexpr std::uint32_t kFeatureMisalignedMask = 4;     // MXCSR 0x20000, where supported
+inline constexpr std::uint32_t kFeatureFlushToZero = 1;       // MXCSR 0x8000
+inline constexpr std::uint32_t kFeatureDenormalsAreZero = 2;  // MXCSR 0x40, where supported
+inline constexpr std::uint32_t kFeatureMisalignedMask = 4;    // MXCSR 0x20000, where supported
 
 // Classifies the processor (once per process; see platform/processor_class.h)
 // and, on a processor whose class includes SSE, ORs the modes the option bits

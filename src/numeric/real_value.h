@@ -30,10 +30,10 @@ struct RealValue {
 
 // The parameters of a format, for code that handles the three kinds alike.
 struct RealFormat {
-  int storageBits;    // 32, 64, 128
-  int fractionBits;   // stored fraction bits: 23, 52, 112
-  int exponentBits;   // 8, 11, 15
-  int exponentBias;   // 127, 1023, 16383
+  int storageBits;   // 32, 64, 128
+  int fractionBits;  // stored fraction bits: 23, 52, 112
+  int exponentBits;  // 8, 11, 15
+  int exponentBias;  // 127, 1023, 16383
 };
 
 constexpr RealFormat FormatOf(RealKind kind) {

@@ -10,8 +10,8 @@ namespace qmr::platform {
 namespace {
 
 // DWARF constants used by line tables.
-constexpr std::uint8_t kLnsCopy = 1, kLnsAdvancePc = 2, kLnsAdvanceLine = 3, kLnsSetFile = 4, kLnsConstAddPc = 8,
-                       kLnsFixedAdvancePc = 9;
+constexpr std::uint8_t kLnsCopy = 1, kLnsAdvancePc = 2, kLnsAdvanceLine = 3, kLnsSetFile = 4,
+                       kLnsConstAddPc = 8, kLnsFixedAdvancePc = 9;
 constexpr std::uint8_t kLneEndSequence = 1, kLneSetAddress = 2, kLneDefineFile = 3;
 constexpr std::uint64_t kLnctPath = 1;
 constexpr std::uint64_t kFormBlock = 0x09, kFormData1 = 0x0b, kFormData2 = 0x05, kFormData4 = 0x06,
@@ -118,7 +118,8 @@ std::string_view ReadForm(Cursor& cursor, std::uint64_t form, unsigned offsetSiz
 
 // The file names of a version 5 header's directory and file tables (the
 // directories are read past; a traceback shows names without them).
-bool ReadEntryTable(Cursor& cursor, unsigned offsetSize, const Sections& sections, std::vector<std::string>* names) {
+bool ReadEntryTable(Cursor& cursor, unsigned offsetSize, const Sections& sections,
+                    std::vector<std::string>* names) {
   const std::uint8_t formatCount = static_cast<std::uint8_t>(cursor.Fixed(1));
   std::vector<std::pair<std::uint64_t, std::uint64_t>> formats;
   for (unsigned i = 0; i < formatCount && cursor.ok; ++i) {
@@ -216,7 +217,8 @@ bool RunProgram(Cursor cursor, LineHeader& header, std::uint64_t value, SourceLi
   auto row = [&](bool endOfSequence) {
     if (previousValid && previousAddress <= value && value < address) {
       found.file = previousFile < header.files.size() ? header.files[previousFile] : std::string();
-      found.line = previousLine > 0 && previousLine <= 0xffffffff ? static_cast<std::uint32_t>(previousLine) : 0;
+      found.line =
+          previousLine > 0 && previousLine <= 0xffffffff ? static_cast<std::uint32_t>(previousLine) : 0;
       return true;
     }
     previousValid = !endOfSequence;
@@ -299,7 +301,8 @@ std::optional<SourceLine> LookUpSourceLine(std::span<const std::uint8_t> debugLi
   return std::nullopt;
 }
 
-std::optional<SourceLine> FindSourceLine(const char* path, std::uintptr_t loadAddress, std::uintptr_t address) {
+std::optional<SourceLine> FindSourceLine(const char* path, std::uintptr_t loadAddress,
+                                         std::uintptr_t address) {
   const ElfFile file(path);
   if (!file.Valid()) return std::nullopt;
   const Elf64_Shdr* lines = file.FindSection(".debug_line");
@@ -310,8 +313,10 @@ std::optional<SourceLine> FindSourceLine(const char* path, std::uintptr_t loadAd
   const std::vector<std::uint8_t> debugLine = file.ReadSection(*lines, kLimit);
   std::vector<std::uint8_t> lineStrings;
   std::vector<std::uint8_t> strings;
-  if (const Elf64_Shdr* section = file.FindSection(".debug_line_str")) lineStrings = file.ReadSection(*section, kLimit);
-  if (const Elf64_Shdr* section = file.FindSection(".debug_str")) strings = file.ReadSection(*section, kLimit);
+  if (const Elf64_Shdr* section = file.FindSection(".debug_line_str"))
+    lineStrings = file.ReadSection(*section, kLimit);
+  if (const Elf64_Shdr* section = file.FindSection(".debug_str"))
+    strings = file.ReadSection(*section, kLimit);
   const std::uintptr_t bias = file.Header().e_type == ET_DYN ? loadAddress : 0;
   if (address < bias) return std::nullopt;
   return LookUpSourceLine(debugLine, lineStrings, strings, address - bias);

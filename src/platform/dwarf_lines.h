@@ -25,6 +25,7 @@ std::optional<SourceLine> LookUpSourceLine(std::span<const std::uint8_t> debugLi
 
 // The source line of `address` in the module file at `path`, loaded at
 // `loadAddress`; nothing when the file has no line tables or none covers it.
-std::optional<SourceLine> FindSourceLine(const char* path, std::uintptr_t loadAddress, std::uintptr_t address);
+std::optional<SourceLine> FindSourceLine(const char* path, std::uintptr_t loadAddress,
+                                         std::uintptr_t address);
 
 }  // namespace qmr::platform

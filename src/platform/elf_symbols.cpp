@@ -6,7 +6,8 @@
 
 namespace qmr::platform {
 
-std::optional<ElfSymbol> FindFunctionSymbol(const char* path, std::uintptr_t loadAddress, std::uintptr_t address) {
+std::optional<ElfSymbol> FindFunctionSymbol(const char* path, std::uintptr_t loadAddress,
+                                            std::uintptr_t address) {
   const ElfFile file(path);
   if (!file.Valid()) {
     return std::nullopt;
@@ -21,7 +22,8 @@ std::optional<ElfSymbol> FindFunctionSymbol(const char* path, std::uintptr_t loa
   const std::uintptr_t value = address - bias;
   const std::vector<Elf64_Shdr>& sections = file.Sections();
   for (const Elf64_Shdr& table : sections) {
-    if (table.sh_type != SHT_SYMTAB || table.sh_entsize != sizeof(Elf64_Sym) || table.sh_link >= sections.size()) {
+    if (table.sh_type != SHT_SYMTAB || table.sh_entsize != sizeof(Elf64_Sym) ||
+        table.sh_link >= sections.size()) {
       continue;
     }
     // The table is read in slices, so a large one costs no large buffer.
@@ -35,7 +37,8 @@ std::optional<ElfSymbol> FindFunctionSymbol(const char* path, std::uintptr_t loa
       }
       for (std::size_t i = 0; i < n; ++i) {
         const Elf64_Sym& symbol = symbols[i];
-        if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_shndx == SHN_UNDEF || symbol.st_size == 0) {
+        if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_shndx == SHN_UNDEF ||
+            symbol.st_size == 0) {
           continue;
         }
         if (value >= symbol.st_value && value - symbol.st_value < symbol.st_size) {

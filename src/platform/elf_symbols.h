@@ -18,6 +18,7 @@ struct ElfSymbol {
 // The function symbol of the module file at `path`, loaded at
 // `loadAddress`, whose extent holds `address`. Nothing when the file cannot
 // be read, has no symbol table, or no function symbol covers the address.
-std::optional<ElfSymbol> FindFunctionSymbol(const char* path, std::uintptr_t loadAddress, std::uintptr_t address);
+std::optional<ElfSymbol> FindFunctionSymbol(const char* path, std::uintptr_t loadAddress,
+                                            std::uintptr_t address);
 
 }  // namespace qmr::platform

@@ -14,10 +14,10 @@ namespace qmr::platform {
 
 // What an operating-system error means to the open of a unit.
 enum class OsErrorClass : std::uint8_t {
-  FileNotFound,      // the file or a directory of its path does not exist
-  AccessDenied,      // no permission, read-only file system, a directory
+  FileNotFound,  // the file or a directory of its path does not exist
+  AccessDenied,  // no permission, read-only file system, a directory
   FileExists,
-  NameError,         // the name is too long or not valid
+  NameError,  // the name is too long or not valid
   TooManyOpenFiles,
   SharingViolation,  // another connection holds the file for writing
   Other,

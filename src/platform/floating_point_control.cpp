@@ -111,8 +111,8 @@ constexpr ExceptionMaskPlace kExceptionMaskPlaces[] = {
 std::uint32_t RunTimeControlValue(std::uint32_t exceptionOptions) {
   // Option bits 0..4 unmask underflow, overflow, zero-divide, invalid and
   // inexact; bit 16 without bit 9 asks for denormals to be flushed.
-  std::uint32_t m = kControlInexact | kControlUnderflow | kControlOverflow | kControlZeroDivide |
-                    kControlInvalid;
+  std::uint32_t m =
+      kControlInexact | kControlUnderflow | kControlOverflow | kControlZeroDivide | kControlInvalid;
   if ((exceptionOptions & (1u << 4)) != 0) m &= ~kControlInexact;
   if ((exceptionOptions & (1u << 0)) != 0) m &= ~kControlUnderflow;
   if ((exceptionOptions & (1u << 1)) != 0) m &= ~kControlOverflow;
@@ -168,8 +168,8 @@ void ApplyRunTimeFloatingPointSettings(std::uint32_t exceptionOptions) {
 
   if (!SseUnitPresent()) return;
   // The DAZ bit may only be written where the processor accepts it.
-  const bool needsMask = (m & kControlDenormalField) == kControlDenormalFlush ||
-                         (exceptionOptions & (1u << 16)) != 0;
+  const bool needsMask =
+      (m & kControlDenormalField) == kControlDenormalFlush || (exceptionOptions & (1u << 16)) != 0;
   const std::uint32_t mxcsrMask = needsMask ? ReadMxcsrMask() : 0;
   std::uint32_t mxcsr = ChangedMxcsr(ReadMxcsr(), m, kRunTimeControlMask, mxcsrMask);
   mxcsr = MxcsrAfterRunTimeSseStep(mxcsr, exceptionOptions, ProcessorClassOfThisProcess(), mxcsrMask);

@@ -31,7 +31,7 @@ inline constexpr std::uint16_t kX87UnderflowMask = 0x0010;
 inline constexpr std::uint16_t kX87InexactMask = 0x0020;
 inline constexpr std::uint16_t kX87PrecisionField = 0x0300;  // 0 24 bits, 2 53 bits, 3 64 bits
 inline constexpr std::uint16_t kX87Precision53 = 0x0200;
-inline constexpr std::uint16_t kX87RoundingField = 0x0C00;   // 0 nearest, 1 down, 2 up, 3 toward zero
+inline constexpr std::uint16_t kX87RoundingField = 0x0C00;  // 0 nearest, 1 down, 2 up, 3 toward zero
 
 std::uint32_t ReadMxcsr();
 void WriteMxcsr(std::uint32_t value);

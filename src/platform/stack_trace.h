@@ -24,14 +24,14 @@ struct StackWalk {
 StackWalk CaptureStack(void** addresses, std::size_t capacity);
 
 struct FrameDescription {
-  std::string image;             // file name of the module, without its directory; empty when unknown
-  std::uintptr_t address = 0;    // the return address itself
-  std::uintptr_t imageBase = 0;  // load address of the module, 0 when unknown
-  std::uintptr_t pc = 0;         // address - imageBase (the address itself when the module is unknown)
-  std::string routine;           // demangled routine name; empty when no symbol covers the address
+  std::string image;                 // file name of the module, without its directory; empty when unknown
+  std::uintptr_t address = 0;        // the return address itself
+  std::uintptr_t imageBase = 0;      // load address of the module, 0 when unknown
+  std::uintptr_t pc = 0;             // address - imageBase (the address itself when the module is unknown)
+  std::string routine;               // demangled routine name; empty when no symbol covers the address
   std::uintptr_t routineOffset = 0;  // from the routine's start, when the routine is known
-  std::string line;              // line number as text; empty when unknown
-  std::string source;            // source file without its directory; empty when unknown
+  std::string line;                  // line number as text; empty when unknown
+  std::string source;                // source file without its directory; empty when unknown
 };
 
 // Describes one return address of a walk. A frame interrupted by a signal

@@ -26,8 +26,7 @@ bool Acceptable(const FormatItem& item) {
     case FormatCategory::TabRight:
       // Column moves are never used by the system's programs.
       return false;
-    default:
-      return item.width >= 0;
+    default: return item.width >= 0;
   }
 }
 
@@ -75,9 +74,7 @@ int NextFormatItem(FormatCursor& cursor) {
         }
         continue;
       }
-      case FormatCategory::ScaleFactor:
-        cursor.scaleFactor = item.width;
-        continue;
+      case FormatCategory::ScaleFactor: cursor.scaleFactor = item.width; continue;
       case FormatCategory::SignPlus: cursor.sign = SignMode::Plus; continue;
       case FormatCategory::SignSuppress: cursor.sign = SignMode::Suppress; continue;
       case FormatCategory::SignDefault: cursor.sign = SignMode::ProcessorDefault; continue;
@@ -90,16 +87,14 @@ int NextFormatItem(FormatCursor& cursor) {
       case FormatCategory::DecimalComma: cursor.decimal = DecimalMode::Comma; continue;
       case FormatCategory::DecimalPoint: cursor.decimal = DecimalMode::Point; continue;
       case FormatCategory::BlankNull:
-      case FormatCategory::BlankZero:
-        continue;  // input only
+      case FormatCategory::BlankZero: continue;  // input only
       case FormatCategory::FormatEnd:
         if (cursor.depth != 0) {
           return kErrorFormatSyntax;
         }
         cursor.position = cursor.reversionPoint;
         break;
-      default:
-        break;
+      default: break;
     }
     if (IsDataEditDescriptor(item.category)) {
       cursor.dataDescriptorMet = true;

@@ -8,13 +8,13 @@ namespace qmr {
 namespace {
 
 enum class Layout : std::uint8_t {
-  NoOperand,        // format begin and end, group end, modes, Q, "$", ":"
-  Repeat,           // u16 repeat at 2
-  Value,            // u16 value at 2, no repeat
-  RepeatWidth,      // repeat in byte 1, u16 width at 2
+  NoOperand,          // format begin and end, group end, modes, Q, "$", ":"
+  Repeat,             // u16 repeat at 2
+  Value,              // u16 value at 2, no repeat
+  RepeatWidth,        // repeat in byte 1, u16 width at 2
   RepeatWidthDigits,  // repeat in byte 1, width in byte 2, digits in byte 3
-  Text,             // literal text: u16 length at 2, the text after the header
-  Long,             // 12 bytes
+  Text,               // literal text: u16 length at 2, the text after the header
+  Long,               // 12 bytes
 };
 
 // The category `offset` places after `first` in the byte code's numbering,
@@ -24,14 +24,25 @@ constexpr FormatCategory After(FormatCategory first, int offset) {
 }
 
 // The categories of the short opcodes 0x51 to 0x63, in opcode order.
-constexpr std::array<FormatCategory, 19> kShortWidthCategories = {
-    FormatCategory::AWidth,        FormatCategory::DWidth,       FormatCategory::EWidth,
-    FormatCategory::FWidth,        FormatCategory::GWidth,       FormatCategory::ListInteger,
-    FormatCategory::IWidth,        FormatCategory::LWidth,       FormatCategory::OFirst,
-    After(FormatCategory::OFirst, 1),  FormatCategory::ZFirst,   After(FormatCategory::ZFirst, 1),
-    FormatCategory::BFirst,        After(FormatCategory::BFirst, 1), After(FormatCategory::BFirst, 2),
-    FormatCategory::ENFirst,       After(FormatCategory::ENFirst, 1), FormatCategory::ESFirst,
-    After(FormatCategory::ESFirst, 1)};
+constexpr std::array<FormatCategory, 19> kShortWidthCategories = {FormatCategory::AWidth,
+                                                                  FormatCategory::DWidth,
+                                                                  FormatCategory::EWidth,
+                                                                  FormatCategory::FWidth,
+                                                                  FormatCategory::GWidth,
+                                                                  FormatCategory::ListInteger,
+                                                                  FormatCategory::IWidth,
+                                                                  FormatCategory::LWidth,
+                                                                  FormatCategory::OFirst,
+                                                                  After(FormatCategory::OFirst, 1),
+                                                                  FormatCategory::ZFirst,
+                                                                  After(FormatCategory::ZFirst, 1),
+                                                                  FormatCategory::BFirst,
+                                                                  After(FormatCategory::BFirst, 1),
+                                                                  After(FormatCategory::BFirst, 2),
+                                                                  FormatCategory::ENFirst,
+                                                                  After(FormatCategory::ENFirst, 1),
+                                                                  FormatCategory::ESFirst,
+                                                                  After(FormatCategory::ESFirst, 1)};
 
 struct OpcodeInfo {
   FormatCategory category = FormatCategory::None;
@@ -70,17 +81,30 @@ bool IsRepeatable(FormatCategory category) {
 Layout ShortLayoutOf(FormatCategory category) {
   using enum FormatCategory;
   switch (category) {
-    case GroupBegin: case SkipColumns: case Slash:
-    case A: case D: case E: case F: case G: case I: case L: case O: case Z:
-      return Layout::Repeat;
-    case ScaleFactor: case Tab: case TabLeft: case TabRight:
-      return Layout::Value;
-    case LiteralText:
-      return Layout::Text;
-    case AWidth: case ListInteger: case LWidth: case OFirst: case ZFirst: case BFirst:
-      return Layout::RepeatWidth;
-    default:
-      break;
+    case GroupBegin:
+    case SkipColumns:
+    case Slash:
+    case A:
+    case D:
+    case E:
+    case F:
+    case G:
+    case I:
+    case L:
+    case O:
+    case Z: return Layout::Repeat;
+    case ScaleFactor:
+    case Tab:
+    case TabLeft:
+    case TabRight: return Layout::Value;
+    case LiteralText: return Layout::Text;
+    case AWidth:
+    case ListInteger:
+    case LWidth:
+    case OFirst:
+    case ZFirst:
+    case BFirst: return Layout::RepeatWidth;
+    default: break;
   }
   if (category >= AWidth && category <= ESLast) {
     return Layout::RepeatWidthDigits;
@@ -88,9 +112,7 @@ Layout ShortLayoutOf(FormatCategory category) {
   return Layout::NoOperand;
 }
 
-std::uint16_t U16(const std::uint8_t* at) {
-  return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
+std::uint16_t U16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); }
 
 std::int32_t I32(const std::uint8_t* at) {
   const std::uint32_t bits = static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
@@ -117,14 +139,9 @@ bool DecodeFormatItem(const std::uint8_t* at, FormatItem* item) {
   const Layout layout = info.isLong ? Layout::Long : ShortLayoutOf(info.category);
   out.size = 4;
   switch (layout) {
-    case Layout::NoOperand:
-      break;
-    case Layout::Repeat:
-      out.repeat = U16(at + 2);
-      break;
-    case Layout::Value:
-      out.width = U16(at + 2);
-      break;
+    case Layout::NoOperand: break;
+    case Layout::Repeat: out.repeat = U16(at + 2); break;
+    case Layout::Value: out.width = U16(at + 2); break;
     case Layout::RepeatWidth:
       out.repeat = at[1];
       out.width = U16(at + 2);

@@ -23,21 +23,21 @@ enum class FormatCategory : std::uint8_t {
   FormatEnd = 2,
   GroupBegin = 3,
   GroupEnd = 4,
-  BlankNull = 5,        // BN
-  BlankZero = 6,        // BZ
-  SignPlus = 7,         // SP
-  SignSuppress = 8,     // SS
-  SignDefault = 9,      // S
-  ScaleFactor = 10,     // kP
-  SkipColumns = 11,     // nX
-  Tab = 12,             // Tn
-  TabLeft = 13,         // TLn
-  TabRight = 14,        // TRn
+  BlankNull = 5,     // BN
+  BlankZero = 6,     // BZ
+  SignPlus = 7,      // SP
+  SignSuppress = 8,  // SS
+  SignDefault = 9,   // S
+  ScaleFactor = 10,  // kP
+  SkipColumns = 11,  // nX
+  Tab = 12,          // Tn
+  TabLeft = 13,      // TLn
+  TabRight = 14,     // TRn
   Q = 15,
-  Dollar = 16,          // "$" or backslash
+  Dollar = 16,  // "$" or backslash
   Colon = 17,
   Slash = 18,
-  A = 19,               // 19 to 27: descriptors without width
+  A = 19,  // 19 to 27: descriptors without width
   D = 20,
   E = 21,
   F = 22,
@@ -63,14 +63,14 @@ enum class FormatCategory : std::uint8_t {
   ENFirst = 46,         // 46 to 48: EN forms
   ESFirst = 49,         // 49 to 51: ES forms
   ESLast = 51,
-  RoundUp = 108,        // RU
-  RoundDown = 109,      // RD
-  RoundZero = 110,      // RZ
-  RoundNearest = 111,   // RN
+  RoundUp = 108,          // RU
+  RoundDown = 109,        // RD
+  RoundZero = 110,        // RZ
+  RoundNearest = 111,     // RN
   RoundCompatible = 112,  // RC
   RoundProcessor = 113,   // RP
-  DecimalComma = 114,   // DC
-  DecimalPoint = 115,   // DP
+  DecimalComma = 114,     // DC
+  DecimalPoint = 115,     // DP
 };
 
 // True for the categories that consume an item (19 to 27 and 29 to 51).
@@ -81,12 +81,12 @@ struct FormatItem {
   FormatCategory category = FormatCategory::None;
   std::uint8_t opcode = 0;
   std::uint8_t expressionFlags = 0;
-  std::int32_t size = 0;      // bytes the item takes in the program
+  std::int32_t size = 0;  // bytes the item takes in the program
   std::int32_t repeat = 1;
-  std::int32_t width = 0;     // w; k for kP; n for nX, Tn, TLn, TRn
-  std::int16_t digits = 0;    // d (m for Iw.m and the like)
-  std::int16_t exponent = 0;  // e, 0 when not given
-  const char* text = nullptr; // literal text, `width` characters
+  std::int32_t width = 0;      // w; k for kP; n for nX, Tn, TLn, TRn
+  std::int16_t digits = 0;     // d (m for Iw.m and the like)
+  std::int16_t exponent = 0;   // e, 0 when not given
+  const char* text = nullptr;  // literal text, `width` characters
 };
 
 // Decodes the item at `at`. Returns false when the opcode is not an item

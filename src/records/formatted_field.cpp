@@ -33,8 +33,7 @@ std::optional<RealKind> RealKindFor(ItemKind kind, std::uint32_t statementOption
       break;
     case ItemKind::Int1:
     case ItemKind::Int2:
-    case ItemKind::Character:
-      break;
+    case ItemKind::Character: break;
   }
   return std::nullopt;
 }
@@ -66,7 +65,8 @@ bool WriteRealField(const FormattedFieldPlan& plan, const FormatItem& descriptor
   if (!a) return false;
   const EditStatus status = EditReal(LoadReal(plan.realKind, item.address), plan.width, a->k, a->d, a->gWidth,
                                      a->e, a->flags, a->options, out);
-  return status == EditStatus::EditDone || status == EditStatus::EditNaN || status == EditStatus::EditInfinity;
+  return status == EditStatus::EditDone || status == EditStatus::EditNaN ||
+         status == EditStatus::EditInfinity;
 }
 
 }  // namespace
@@ -87,8 +87,7 @@ FormattedFieldPlan PlanFormattedField(const FormatItem& descriptor, const Output
       }
       plan.width = descriptor.width;
       return plan;
-    default:
-      break;
+    default: break;
   }
   if (!IsExponentDescriptor(descriptor.category)) {
     plan.error = kErrorFormatSyntax;
@@ -122,8 +121,7 @@ bool WriteFormattedField(const FormattedFieldPlan& plan, const FormatItem& descr
       }
       return true;
     }
-    default:
-      break;
+    default: break;
   }
   return WriteRealField(plan, descriptor, item, cursor, out);
 }

@@ -21,7 +21,7 @@ namespace qmr {
 inline constexpr std::uint32_t kOptionMapKindBySize = 1u << 24;
 
 struct FormattedFieldPlan {
-  int error = 0;             // 61 (kind does not fit) or 62 (descriptor not edited here)
+  int error = 0;  // 61 (kind does not fit) or 62 (descriptor not edited here)
   std::int32_t width = 0;
   RealKind realKind = RealKind::Binary64;  // the kind a real field is edited as
 };
@@ -34,7 +34,7 @@ FormattedFieldPlan PlanFormattedField(const FormatItem& descriptor, const Output
 // Writes plan.width characters at `out` with the cursor's scale factor and
 // modes. Returns false for an output conversion error (the field keeps what
 // the editor wrote into it).
-bool WriteFormattedField(const FormattedFieldPlan& plan, const FormatItem& descriptor,
-                         const OutputItem& item, const FormatCursor& cursor, char* out);
+bool WriteFormattedField(const FormattedFieldPlan& plan, const FormatItem& descriptor, const OutputItem& item,
+                         const FormatCursor& cursor, char* out);
 
 }  // namespace qmr

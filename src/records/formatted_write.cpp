@@ -157,7 +157,7 @@ void Continue(ItemList itemList, const void* itemAddress) {
 }  // namespace
 
 void FormattedWrite::Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
-           const void* itemAddress, const std::uint8_t* format) {
+                           const void* itemAddress, const std::uint8_t* format) {
   g_statement = Statement{};
   OutputUnit* unit = UnitForStatement(unitNumber);
   if (unit == nullptr) {

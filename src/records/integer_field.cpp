@@ -9,7 +9,8 @@ bool EditInteger(std::int64_t value, std::int32_t w, char* out) {
     return false;
   }
   // The magnitude of the most negative value does not fit in int64_t.
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   char text[21];
   int length = 0;
   do {

@@ -47,9 +47,12 @@ bool EditListField(const OutputItem& item, const ListField& field, char* out) {
     case ItemKind::Int2: return EditInteger(Load<std::int16_t>(item.address), field.width, out);
     case ItemKind::Int4: return EditInteger(Load<std::int32_t>(item.address), field.width, out);
     case ItemKind::Int8: return EditInteger(Load<std::int64_t>(item.address), field.width, out);
-    case ItemKind::Real4: return EditRealField(RealValue::FromBits32(Load<std::uint32_t>(item.address)), field, out);
-    case ItemKind::Real8: return EditRealField(RealValue::FromBits64(Load<std::uint64_t>(item.address)), field, out);
-    case ItemKind::Real16: return EditRealField(RealValue::FromBinary128(Load<Binary128>(item.address)), field, out);
+    case ItemKind::Real4:
+      return EditRealField(RealValue::FromBits32(Load<std::uint32_t>(item.address)), field, out);
+    case ItemKind::Real8:
+      return EditRealField(RealValue::FromBits64(Load<std::uint64_t>(item.address)), field, out);
+    case ItemKind::Real16:
+      return EditRealField(RealValue::FromBinary128(Load<Binary128>(item.address)), field, out);
     case ItemKind::Character: break;
   }
   return false;

@@ -8,8 +8,8 @@ namespace qmr {
 
 struct ListField {
   std::int32_t width = 0;
-  std::int16_t d = 0;   // reals: significant digits of the G edit
-  std::int16_t e = 0;   // reals: exponent digits
+  std::int16_t d = 0;  // reals: significant digits of the G edit
+  std::int16_t e = 0;  // reals: exponent digits
 };
 
 ListField ListFieldOf(ItemKind kind);

@@ -162,7 +162,7 @@ void Continue(ItemList itemList, const void* itemAddress) {
 }  // namespace
 
 void ListWrite::Begin(std::int32_t unitNumber, std::uint32_t options, ItemList itemList,
-           const void* itemAddress) {
+                      const void* itemAddress) {
   g_statement = Statement{};
   OutputUnit* unit = UnitForStatement(unitNumber);
   if (unit == nullptr) {

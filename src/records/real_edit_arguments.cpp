@@ -24,8 +24,7 @@ std::uint32_t RoundingSelector(RoundingRequest rounding) {
     case RoundingRequest::Compatible: return 6;
     case RoundingRequest::None:
     case RoundingRequest::Nearest:
-    case RoundingRequest::Processor:
-      break;
+    case RoundingRequest::Processor: break;
   }
   return 0;
 }
@@ -39,15 +38,9 @@ std::optional<RealEditArguments> RealEditArgumentsFor(const FormatItem& descript
   a.e = descriptor.exponent;
   a.flags = RoundingValid | (RoundingSelector(modes.rounding) << RoundingSelectorShift);
   switch (descriptor.category) {
-    case FormatCategory::DWidth:
-      a.flags |= ExponentForm | LetterD;
-      break;
-    case FormatCategory::EWidth:
-      a.flags |= ExponentForm;
-      break;
-    case FormatCategory::EWidthExponent:
-      a.flags |= ExponentForm | ExponentDigitsGiven;
-      break;
+    case FormatCategory::DWidth: a.flags |= ExponentForm | LetterD; break;
+    case FormatCategory::EWidth: a.flags |= ExponentForm; break;
+    case FormatCategory::EWidthExponent: a.flags |= ExponentForm | ExponentDigitsGiven; break;
     case FormatCategory::FWidth:
       a.flags |= FixedForm;
       a.gWidth = kind == RealKind::Binary128 ? 0 : descriptor.width;

@@ -42,8 +42,8 @@ using ItemList = const std::uint8_t*;
 // One item as the write statements see it.
 struct OutputItem {
   ItemKind kind = ItemKind::Character;
-  std::int32_t length = 0;         // Character items
-  const void* address = nullptr;   // the first character, or the value
+  std::int32_t length = 0;        // Character items
+  const void* address = nullptr;  // the first character, or the value
 };
 
 // Reads one entry of an item list: the item (nothing for a terminator) and

@@ -39,15 +39,17 @@ ValueBytes BytesOf(T value) {
 using Compute = ValueBytes (*)();
 
 struct Row {
-  std::string_view caption;          // empty: a statement without items
-  ItemKind kind = ItemKind::Character;  // Character: the caption is the only item
+  std::string_view caption;              // empty: a statement without items
+  ItemKind kind = ItemKind::Character;   // Character: the caption is the only item
   const std::uint8_t* format = nullptr;  // nullptr: list-directed
   ValueBytes constant;
   Compute compute = nullptr;
 };
 
 constexpr Row Empty() { return Row{}; }
-constexpr Row Text(std::string_view caption) { return Row{caption, ItemKind::Character, nullptr, {}, nullptr}; }
+constexpr Row Text(std::string_view caption) {
+  return Row{caption, ItemKind::Character, nullptr, {}, nullptr};
+}
 
 Row Int(std::string_view caption, ItemKind kind, std::int64_t value) {
   switch (kind) {
@@ -59,9 +61,15 @@ Row Int(std::string_view caption, ItemKind kind, std::int64_t value) {
   return Row{caption, ItemKind::Int4, nullptr, BytesOf(static_cast<std::int32_t>(value))};
 }
 Row IntegerRow(std::string_view caption, std::int32_t value) { return Int(caption, ItemKind::Int4, value); }
-Row Binary32Row(std::string_view caption, std::uint32_t bits) { return Row{caption, ItemKind::Real4, nullptr, BytesOf(bits)}; }
-Row Binary64Row(std::string_view caption, std::uint64_t bits) { return Row{caption, ItemKind::Real8, nullptr, BytesOf(bits)}; }
-Row Binary128Row(std::string_view caption, Binary128 bits) { return Row{caption, ItemKind::Real16, nullptr, BytesOf(bits)}; }
+Row Binary32Row(std::string_view caption, std::uint32_t bits) {
+  return Row{caption, ItemKind::Real4, nullptr, BytesOf(bits)};
+}
+Row Binary64Row(std::string_view caption, std::uint64_t bits) {
+  return Row{caption, ItemKind::Real8, nullptr, BytesOf(bits)};
+}
+Row Binary128Row(std::string_view caption, Binary128 bits) {
+  return Row{caption, ItemKind::Real16, nullptr, BytesOf(bits)};
+}
 Row Computed(std::string_view caption, ItemKind kind, Compute compute, const std::uint8_t* format = nullptr) {
   return Row{caption, kind, format, {}, compute};
 }
@@ -215,8 +223,8 @@ const std::array<Row, 112>& Rows() {
 }
 
 constexpr std::uint8_t kNoItems[] = {kEndOfStatement, 0};
-constexpr std::uint8_t kCaptionOnly[] = {static_cast<std::uint8_t>(ItemKind::Character), kFormLengthAndAddress,
-                                         kEndOfStatement, 0};
+constexpr std::uint8_t kCaptionOnly[] = {static_cast<std::uint8_t>(ItemKind::Character),
+                                         kFormLengthAndAddress, kEndOfStatement, 0};
 constexpr std::uint8_t kCaptionThenValue[] = {static_cast<std::uint8_t>(ItemKind::Character),
                                               kFormLengthAndAddress, kMoreItems, 0};
 

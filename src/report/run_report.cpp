@@ -63,7 +63,8 @@ void WriteConsoleLines(const std::array<char, kFileNameLength>& fileName) {
   constexpr std::string_view kPrompt = " Apasa orice tasta";
 
   std::array<char, kFileNameLength> trimmed{};
-  const std::size_t kept = TrimTrailingBlanks(trimmed.data(), trimmed.size(), fileName.data(), fileName.size());
+  const std::size_t kept =
+      TrimTrailingBlanks(trimmed.data(), trimmed.size(), fileName.data(), fileName.size());
   const CharacterArgument where{static_cast<std::int32_t>(kWhere.size()), kWhere.data()};
   const CharacterArgument name{static_cast<std::int32_t>(kept), trimmed.data()};
   FormattedWrite::Begin(kConsoleUnit, kStatementOptions, kTextThenMore, &where, formats::kFormat7.data());

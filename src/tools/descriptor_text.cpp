@@ -52,11 +52,10 @@ class Reader {
       RoundingRequest rounding;
     };
     static constexpr Mode kModes[] = {
-        {"RN", false, {}, RoundingRequest::Nearest}, {"RZ", false, {}, RoundingRequest::Zero},
-        {"RU", false, {}, RoundingRequest::Up},      {"RD", false, {}, RoundingRequest::Down},
-        {"RC", false, {}, RoundingRequest::Compatible},
-        {"SP", true, SignMode::Plus, {}},            {"SS", true, SignMode::Suppress, {}},
-        {"S", true, SignMode::ProcessorDefault, {}},
+        {"RN", false, {}, RoundingRequest::Nearest},    {"RZ", false, {}, RoundingRequest::Zero},
+        {"RU", false, {}, RoundingRequest::Up},         {"RD", false, {}, RoundingRequest::Down},
+        {"RC", false, {}, RoundingRequest::Compatible}, {"SP", true, SignMode::Plus, {}},
+        {"SS", true, SignMode::Suppress, {}},           {"S", true, SignMode::ProcessorDefault, {}},
     };
     for (const Mode& m : kModes) {
       if (!EqualsIgnoringCase(piece, m.name)) continue;
@@ -103,7 +102,8 @@ class Reader {
     const std::optional<std::int64_t> w = ReadNumber(piece, &at);
     if (!w) return Fail("expected the width after \"" + name + "\"");
     if (*w < 1) return Fail("the width must be at least 1");
-    if (*w > kMaxDescriptorWidth) return Fail("the width must be at most " + std::to_string(kMaxDescriptorWidth));
+    if (*w > kMaxDescriptorWidth)
+      return Fail("the width must be at most " + std::to_string(kMaxDescriptorWidth));
     if (at == piece.size() || piece[at] != '.') return Fail("expected \".\" after the width");
     ++at;
     const std::optional<std::int64_t> d = ReadNumber(piece, &at);

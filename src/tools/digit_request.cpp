@@ -19,11 +19,13 @@ std::string AnswerDigitRequest(std::span<const std::string_view> fields) {
   const std::optional<std::int64_t> fixed = ParseDecimal(fields[2], 0, 1);
   if (!fixed) return "error: fixed must be 0 or 1, got " + Quoted(fields[2]);
   const std::int64_t minSignificant = *fixed != 0 ? -kMaxRequestDigits : 1;
-  const std::optional<std::int64_t> maxSignificant = ParseDecimal(fields[3], minSignificant, kMaxRequestDigits);
+  const std::optional<std::int64_t> maxSignificant =
+      ParseDecimal(fields[3], minSignificant, kMaxRequestDigits);
   if (!maxSignificant) {
     return RangeError("maxSignificant", minSignificant, kMaxRequestDigits, fields[3]);
   }
-  const std::optional<std::int64_t> fraction = ParseDecimal(fields[4], -kMaxFractionDigits, kMaxFractionDigits);
+  const std::optional<std::int64_t> fraction =
+      ParseDecimal(fields[4], -kMaxFractionDigits, kMaxFractionDigits);
   if (!fraction) {
     return RangeError("fractionDigits", -kMaxFractionDigits, kMaxFractionDigits, fields[4]);
   }

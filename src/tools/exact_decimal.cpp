@@ -47,7 +47,8 @@ std::string ExactDecimal(const RealValue& value) {
   if (d.cls == RealClass::Zero) return sign + "0";
 
   Decimal n;
-  for (uint128 m = d.significand; m != 0; m /= kLimbBase) n.push_back(static_cast<std::uint32_t>(m % kLimbBase));
+  for (uint128 m = d.significand; m != 0; m /= kLimbBase)
+    n.push_back(static_cast<std::uint32_t>(m % kLimbBase));
   // 2^29 and 5^13 are the largest powers that keep a limb product in 64 bits.
   constexpr int kTwoStep = 29;
   constexpr int kFiveStep = 13;

@@ -17,13 +17,15 @@ std::string BitPattern(const RealValue& value) {
   const int digits = FormatOf(value.kind).storageBits / 4;
   const uint128 bits = ToBits(value.bits);
   std::string text(static_cast<std::size_t>(digits), '0');
-  for (int i = 0; i < digits; ++i) text[static_cast<std::size_t>(digits - 1 - i)] = kHex[(bits >> (4 * i)) & 15];
+  for (int i = 0; i < digits; ++i)
+    text[static_cast<std::size_t>(digits - 1 - i)] = kHex[(bits >> (4 * i)) & 15];
   return text;
 }
 
 }  // namespace
 
-std::string AnswerHumanRequest(std::string_view descriptor, std::string_view value, const HumanSettings& settings) {
+std::string AnswerHumanRequest(std::string_view descriptor, std::string_view value,
+                               const HumanSettings& settings) {
   std::string error;
   const std::optional<DescriptorText> edit = ParseDescriptorText(descriptor, &error);
   if (!edit) return error;

@@ -22,6 +22,7 @@ struct HumanSettings {
 };
 
 // The answer without its final line end, or a line beginning "error: ".
-std::string AnswerHumanRequest(std::string_view descriptor, std::string_view value, const HumanSettings& settings);
+std::string AnswerHumanRequest(std::string_view descriptor, std::string_view value,
+                               const HumanSettings& settings);
 
 }  // namespace qmr::tools

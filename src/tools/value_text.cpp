@@ -83,7 +83,8 @@ std::optional<ScannedNumber> Scan(std::string_view body, std::string_view whole,
     ++at;
     const std::size_t start = at + (at < body.size() && (body[at] == '+' || body[at] == '-') ? 1 : 0);
     exponent = ReadExponent(body, &at);
-    if (at == start) return fail("expected the exponent's digits after \"" + std::string(1, body[start - 1]) + "\"");
+    if (at == start)
+      return fail("expected the exponent's digits after \"" + std::string(1, body[start - 1]) + "\"");
   }
   if (at != body.size()) {
     return fail("unexpected " + Quoted(body.substr(at)) + " after the number " + Quoted(body.substr(0, at)));
@@ -163,7 +164,8 @@ std::optional<ValueText> ParseValueText(std::string_view text, RealKind defaultK
     const std::optional<RealValue> bits = ParseBitPattern(kind, body.substr(1));
     if (!bits) {
       *error = "error: a " + std::string(KindName(kind)) + " bit pattern is " +
-               std::to_string(FormatOf(kind).storageBits / 4) + " hex digits after \"#\", got " + Quoted(text);
+               std::to_string(FormatOf(kind).storageBits / 4) + " hex digits after \"#\", got " +
+               Quoted(text);
       return std::nullopt;
     }
     return ValueText{*bits, ""};
@@ -182,7 +184,8 @@ std::optional<ValueText> ParseValueText(std::string_view text, RealKind defaultK
   const DecodedReal d = Decode(result.value);
   const std::string name = KindName(kind);
   if (d.cls == RealClass::Infinity) {
-    result.note = "overflow: beyond the largest " + name + ", rounded to " + (d.negative ? "-" : "") + "Infinity";
+    result.note =
+        "overflow: beyond the largest " + name + ", rounded to " + (d.negative ? "-" : "") + "Infinity";
   } else if (d.cls == RealClass::Zero) {
     result.note = "underflow: below the smallest " + name + ", rounded to " + (d.negative ? "-0" : "0");
   } else {

@@ -83,7 +83,8 @@ TEST(TerminatorForTest, RulesFromTheEnvironment) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   constexpr auto kLf = RecordType::StreamLf;
   constexpr auto kCrLf = RecordType::StreamCrLf;
-  EXPECT_EXIT(ExpectTerminatorsInChild(nullptr, std::nullopt, std::nullopt), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ExpectTerminatorsInChild(nullptr, std::nullopt, std::nullopt), ::testing::ExitedWithCode(0),
+              "");
   EXPECT_EXIT(ExpectTerminatorsInChild("LF", kLf, kLf), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(ExpectTerminatorsInChild("LF:1", kLf, std::nullopt), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(ExpectTerminatorsInChild("CRLF", kCrLf, kCrLf), ::testing::ExitedWithCode(0), "");

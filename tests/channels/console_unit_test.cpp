@@ -177,7 +177,9 @@ TEST_F(ConsoleWriteTest, FailedTextModeWriteFallsBackToThePlainBytesNotYetShown)
       {"first call fails", " text\r\n", {{EIO, SIZE_MAX}}, " text\r\n"},
       {"fails after the inserted CR", "ab\ncd\r\n", {{0, 3}, {EIO, SIZE_MAX}}, "ab\r\ncd\r\n"},
       {"fails after the LF", "ab\ncd\r\n", {{0, 4}, {EIO, SIZE_MAX}}, "ab\r\ncd\r\n"},
-      {"fails in the second piece", longText + "\r\n", {{0, SIZE_MAX}, {EIO, SIZE_MAX}},
+      {"fails in the second piece",
+       longText + "\r\n",
+       {{0, SIZE_MAX}, {EIO, SIZE_MAX}},
        std::string(512, 'x') + std::string(188, 'x') + "\r\n"},
       {"writes nothing", " text\r\n", {{0, 0}}, " text\r\n"},
   };

@@ -44,8 +44,9 @@ void ExpectWholeRecords(const std::string& contents, int before, const std::stri
 class ControlEventTest : public UnitFileTest {};
 
 TEST_F(ControlEventTest, EventDuringTheReportEndsBetweenRecords) {
-  for (const auto& [signal, status, name] : {std::tuple{SIGINT, kInterruptedStatus, "control-C"}, std::tuple{SIGQUIT, 1, "control-BREAK"},
-                                             std::tuple{SIGHUP, 2, "window-CLOSE"}}) {
+  for (const auto& [signal, status, name] :
+       {std::tuple{SIGINT, kInterruptedStatus, "control-C"}, std::tuple{SIGQUIT, 1, "control-BREAK"},
+        std::tuple{SIGHUP, 2, "window-CLOSE"}}) {
     for (int before : {0, 1, 100}) {
       std::remove(PathOf("r.txt").c_str());
       EXPECT_EXIT(
@@ -54,7 +55,8 @@ TEST_F(ControlEventTest, EventDuringTheReportEndsBetweenRecords) {
             WriteRecordsUntilStopped(Open(1, "r.txt"), signal, before);
           },
           ::testing::ExitedWithCode(status),
-          ::testing::StartsWith(std::string("trovik: error (200): program aborting due to ") + name + " event\r\r\n"))
+          ::testing::StartsWith(std::string("trovik: error (200): program aborting due to ") + name +
+                                " event\r\r\n"))
           << name << " after " << before;
       ExpectWholeRecords(Contents("r.txt"), before, name);
     }

@@ -30,7 +30,7 @@ struct WriteSpy {
   static inline bool writeNothing = false;
   static inline bool budgeted = false;
   static inline std::size_t budget = 0;
-  static inline std::string watched;         // a file whose size is noted at the first call
+  static inline std::string watched;  // a file whose size is noted at the first call
   static inline off_t sizeAtFirstCall = -1;
   static ssize_t Write(int fd, const void* data, std::size_t size) {
     if (++calls == 1 && !watched.empty()) {
@@ -96,7 +96,9 @@ TEST_F(EmitRecordTest, TerminatorOfEachRecordType) {
   const struct {
     RecordType type;
     const char* bytes;
-  } cases[] = {{RecordType::StreamCrLf, "ab\r\n\r\n"}, {RecordType::StreamLf, "ab\n\n"}, {RecordType::StreamCr, "ab\r\r"}};
+  } cases[] = {{RecordType::StreamCrLf, "ab\r\n\r\n"},
+               {RecordType::StreamLf, "ab\n\n"},
+               {RecordType::StreamCr, "ab\r\r"}};
   for (const auto& c : cases) {
     OutputUnit& unit = Open(1);
     unit.recordType = c.type;
@@ -215,7 +217,8 @@ TEST_F(EmitRecordTest, WriteFailingPartWayLeavesWholeRecordsOnly) {
   for (const bool hold : {false, true}) {
     for (const int error : {EFBIG, ENOSPC}) {
       for (std::size_t limit = 0; limit < all.size(); limit += step) {
-        SCOPED_TRACE(testing::Message() << (hold ? "held" : "at once") << ", errno " << error << ", limit " << limit);
+        SCOPED_TRACE(testing::Message()
+                     << (hold ? "held" : "at once") << ", errno " << error << ", limit " << limit);
         std::filesystem::remove(PathOf("unit.txt"));
         OutputUnit& unit = Open(1);
         unit.holdRecords = hold;

@@ -146,14 +146,10 @@ TEST(IntegerSettingTest, BlockSizeIsTheNextMultipleOf512) {
 
 TEST(IntegerSettingTest, BufferCount) {
   const Case cases[] = {
-      {"absent", nullptr, State::Absent, 0},
-      {"0 means default", "0", State::Absent, 0},
-      {"1", "1", State::Value, 1},
-      {"127", "127", State::Value, 127},
-      {"128", "128", State::Invalid, 0},
-      {"large", "100000", State::Invalid, 0},
-      {"negative", "-1", State::Invalid, 0},
-      {"malformed", "one", State::Invalid, 0},
+      {"absent", nullptr, State::Absent, 0}, {"0 means default", "0", State::Absent, 0},
+      {"1", "1", State::Value, 1},           {"127", "127", State::Value, 127},
+      {"128", "128", State::Invalid, 0},     {"large", "100000", State::Invalid, 0},
+      {"negative", "-1", State::Invalid, 0}, {"malformed", "one", State::Invalid, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -112,10 +112,10 @@ TEST(KeyEvents, ModifierOnlyKeysNeverEndTheWait) {
     std::uint32_t ownState;
   };
   const Modifier modifiers[] = {
-      {"left shift", 0x2A, kShiftPressed},        {"right shift", 0x36, kShiftPressed},
-      {"left ctrl", 0x1D, kLeftCtrlPressed},      {"right ctrl", 0x1D, kRightCtrlPressed | kEnhancedKey},
-      {"left alt", 0x38, kLeftAltPressed},        {"right alt", 0x38, kRightAltPressed | kEnhancedKey},
-      {"caps lock", 0x3A, kCapsLockOn},           {"num lock", 0x45, kNumLockOn | kEnhancedKey},
+      {"left shift", 0x2A, kShiftPressed},   {"right shift", 0x36, kShiftPressed},
+      {"left ctrl", 0x1D, kLeftCtrlPressed}, {"right ctrl", 0x1D, kRightCtrlPressed | kEnhancedKey},
+      {"left alt", 0x38, kLeftAltPressed},   {"right alt", 0x38, kRightAltPressed | kEnhancedKey},
+      {"caps lock", 0x3A, kCapsLockOn},      {"num lock", 0x45, kNumLockOn | kEnhancedKey},
       {"scroll lock", 0x46, kScrollLockOn},
   };
   for (const Modifier& m : modifiers) {

@@ -25,10 +25,13 @@ TEST(MessageLine, PrefixTextAndArguments) {
     const char* line;
   };
   const Case cases[] = {
-      {9, {1, "/home/u/Dorurerur-QMR.rez", {}},
+      {9,
+       {1, "/home/u/Dorurerur-QMR.rez", {}},
        "trovik: severe (9): permission to access file denied, unit 1, file /home/u/Dorurerur-QMR.rez\r\n"},
       {38, {-1, "CONOUT$", {}}, "trovik: severe (38): error during write, unit -1, file CONOUT$\r\n"},
-      {63, {-2147483647 - 1, "x", {}}, "trovik: error (63): output conversion error, unit -2147483648, file x\r\n"},
+      {63,
+       {-2147483647 - 1, "x", {}},
+       "trovik: error (63): output conversion error, unit -2147483648, file x\r\n"},
       {200, {0, {}, "control-BREAK"}, "trovik: error (200): program aborting due to control-BREAK event\r\n"},
       {41, {}, "trovik: severe (41): insufficient virtual memory\r\n"},
       {99, {}, "trovik: severe (99): TROV_FMT_RECL environment variable has erroneous syntax\r\n"},

@@ -46,9 +46,9 @@ class RunTimeErrorTest : public UnitFileTest {
  protected:
   void SetUp() override {
     UnitFileTest::SetUp();
-    for (const char* name : {"TROV0", "TRV_DIAGNOSTIC_LOG_FILE", "TRV_DISABLE_DIAGNOSTIC_DISPLAY",
-                             "TRV_DISABLE_STACK_TRACE", "TRV_ENABLE_VERBOSE_STACK_TRACE",
-                             "TBK_ENABLE_VERBOSE_STACK_TRACE"}) {
+    for (const char* name :
+         {"TROV0", "TRV_DIAGNOSTIC_LOG_FILE", "TRV_DISABLE_DIAGNOSTIC_DISPLAY", "TRV_DISABLE_STACK_TRACE",
+          "TRV_ENABLE_VERBOSE_STACK_TRACE", "TBK_ENABLE_VERBOSE_STACK_TRACE"}) {
       ::unsetenv(name);
     }
     OpenTracebackContext();
@@ -63,9 +63,11 @@ class RunTimeErrorTest : public UnitFileTest {
 }
 
 TEST_F(RunTimeErrorTest, SevereErrorWritesLineAndTracebackAndEndsWithItsNumber) {
-  EXPECT_EXIT(ReportRunTimeError(38, {1, "/r/Dorurerur-QMR.rez", {}}), ExitedWithCode(38),
-              StartsWith(std::string("trovik: severe (38): error during write, unit 1, file /r/Dorurerur-QMR.rez\r\r\n") +
-                         kHeaderOnStream));
+  EXPECT_EXIT(
+      ReportRunTimeError(38, {1, "/r/Dorurerur-QMR.rez", {}}), ExitedWithCode(38),
+      StartsWith(
+          std::string("trovik: severe (38): error during write, unit 1, file /r/Dorurerur-QMR.rez\r\r\n") +
+          kHeaderOnStream));
   // Only the low byte of a status reaches the parent; 257 is still a severe end.
   EXPECT_EXIT(ReportRunTimeError(257, {1, "f", {}}), ExitedWithCode(257 & 0xFF), HasSubstr("severe (257)"));
 }
@@ -87,9 +89,10 @@ TEST_F(RunTimeErrorTest, SevereErrorClosesTheUnitsWithTheirHeldRecords) {
 }
 
 TEST_F(RunTimeErrorTest, ErrorReturnsWithTracebackWarningWithout) {
-  EXPECT_EXIT(ReportAndLeave(63, {-1, "CONOUT$", {}}), ExitedWithCode(77),
-              StartsWith(std::string("trovik: error (63): output conversion error, unit -1, file CONOUT$\r\r\n") +
-                         kHeaderOnStream));
+  EXPECT_EXIT(
+      ReportAndLeave(63, {-1, "CONOUT$", {}}), ExitedWithCode(77),
+      StartsWith(std::string("trovik: error (63): output conversion error, unit -1, file CONOUT$\r\r\n") +
+                 kHeaderOnStream));
   EXPECT_EXIT(ReportAndLeave(180, {}), ExitedWithCode(77),
               AllOf(StartsWith("trovik: warning (180): "), EndsWith("\r\r\n"), Not(HasSubstr("Image")),
                     Not(HasSubstr("\n\r\n"))));
@@ -126,8 +129,9 @@ TEST_F(RunTimeErrorTest, VerboseTracebackEitherVariable) {
           ReportRunTimeError(29, {1, "/f", {}});
         },
         ExitedWithCode(29),
-        StartsWith("trovik: severe (29): file not found, unit 1, file /f\r\r\n"
-                   "\r\n\r\nTraceback symbolic or hex stack dump follows:\r\n\r\n--------- Frame # 0\r\nImage:"))
+        StartsWith(
+            "trovik: severe (29): file not found, unit 1, file /f\r\r\n"
+            "\r\n\r\nTraceback symbolic or hex stack dump follows:\r\n\r\n--------- Frame # 0\r\nImage:"))
         << name;
   }
 }
@@ -143,16 +147,16 @@ TEST_F(RunTimeErrorTest, DisplayOffStillEndsTheRunAndStillLogs) {
       ExitedWithCode(9), ::testing::Eq(""));
   const std::string logged = ReadAll(log);
   // The log holds the text as built: the line ends CR LF, traceback lines LF.
-  EXPECT_THAT(logged, StartsWith("trovik: severe (9): permission to access file denied, unit 1, file /d\r\n"
-                                 "Image              PC        Routine            Line        Source             \n"));
+  EXPECT_THAT(
+      logged,
+      StartsWith("trovik: severe (9): permission to access file denied, unit 1, file /d\r\n"
+                 "Image              PC        Routine            Line        Source             \n"));
   EXPECT_THAT(logged, Not(HasSubstr("\r\r\n")));
 }
 
 TEST_F(RunTimeErrorTest, LogIsAppendedToAndCreated) {
   const std::filesystem::path log = PathOf("diag.log");
-  {
-    std::ofstream(log, std::ios::binary) << "earlier\n";
-  }
+  { std::ofstream(log, std::ios::binary) << "earlier\n"; }
   EXPECT_EXIT(
       {
         ::setenv("TRV_DIAGNOSTIC_LOG_FILE", log.c_str(), 1);
@@ -168,9 +172,7 @@ TEST_F(RunTimeErrorTest, LogIsAppendedToAndCreated) {
 
 TEST_F(RunTimeErrorTest, Trov0MovesTheStreamOnceAndAppends) {
   const std::filesystem::path file = PathOf("stderr.txt");
-  {
-    std::ofstream(file, std::ios::binary) << "before\n";
-  }
+  { std::ofstream(file, std::ios::binary) << "before\n"; }
   EXPECT_EXIT(
       {
         ::setenv("TROV0", file.c_str(), 1);
@@ -189,8 +191,10 @@ TEST_F(RunTimeErrorTest, Trov0MovesTheStreamOnceAndAppends) {
 }
 
 TEST_F(RunTimeErrorTest, SystemTextLineComesFirstShowsEvenWithDisplayOffAndIsNotLogged) {
-  EXPECT_EXIT(FailIoStatement(1, "/r/f", 38, EFBIG), ExitedWithCode(38),
-              StartsWith("trovik: File too large\r\ntrovik: severe (38): error during write, unit 1, file /r/f\r\r\n"));
+  EXPECT_EXIT(
+      FailIoStatement(1, "/r/f", 38, EFBIG), ExitedWithCode(38),
+      StartsWith(
+          "trovik: File too large\r\ntrovik: severe (38): error during write, unit 1, file /r/f\r\r\n"));
   const std::filesystem::path log = PathOf("diag.log");
   EXPECT_EXIT(
       {
@@ -266,8 +270,9 @@ TEST_F(RunTimeErrorTest, FinishThatCannotWriteTheHeldRecordsEndsWithThirtyEight)
         ::_exit(0);
       },
       ExitedWithCode(38),
-      ::testing::Eq("trovik: No space left on device\r\ntrovik: severe (38): error during write, unit 1, file " +
-                    path + "\r\r\n"));
+      ::testing::Eq(
+          "trovik: No space left on device\r\ntrovik: severe (38): error during write, unit 1, file " + path +
+          "\r\r\n"));
 }
 
 TEST_F(RunTimeErrorTest, FinishWithNothingConnectedReturnsZero) {

@@ -69,21 +69,65 @@ TEST(TerminatorRulesTest, WellFormed) {
 TEST(TerminatorRulesTest, Malformed) {
   const char* const values[] = {
       // Empty lists.
-      "LF;", "CR;", "CRLF;", "LF:", "LF;CR:", ";", ":",
+      "LF;",
+      "CR;",
+      "CRLF;",
+      "LF:",
+      "LF;CR:",
+      ";",
+      ":",
       // Trailing "," or "-", and other missing numbers.
-      "1,", "1-", "1,2,", "LF:1-", ",1", "1,,2", "-1", "1--2", "1-2-3",
+      "1,",
+      "1-",
+      "1,2,",
+      "LF:1-",
+      ",1",
+      "1,,2",
+      "-1",
+      "1--2",
+      "1-2-3",
       // Reversed range.
-      "5-2", "LF:2-1",
+      "5-2",
+      "LF:2-1",
       // Unknown or wrongly cased words.
-      "cr", "lf", "crlf", "Lf", "LFCR", "CR LF", "NL", "lf;1", "LF;lf:1", "XX;1", "CRL;1", "CRLFX:1",
+      "cr",
+      "lf",
+      "crlf",
+      "Lf",
+      "LFCR",
+      "CR LF",
+      "NL",
+      "lf;1",
+      "LF;lf:1",
+      "XX;1",
+      "CRL;1",
+      "CRLFX:1",
       // Blanks and other characters in the list.
-      " 1", "1 ", "1, 2", "1 -2", "+1", "1a", "0x1", "1.5", "1\t",
+      " 1",
+      "1 ",
+      "1, 2",
+      "1 -2",
+      "+1",
+      "1a",
+      "0x1",
+      "1.5",
+      "1\t",
       // A second separator, or the separators in the wrong order.
-      "LF;1;2", "LF:1:2", "CR:LF;1", "LF;CR;1", "1;LF", "LF:CR:1",
+      "LF;1;2",
+      "LF:1:2",
+      "CR:LF;1",
+      "LF;CR;1",
+      "1;LF",
+      "LF:CR:1",
       // A word with both separators but no list, or no word before them.
-      "LF;CR", ";1", ":1", "LF;:1",
+      "LF;CR",
+      ";1",
+      ":1",
+      "LF;:1",
       // A unit number past 32 bits.
-      "2147483648", "1-2147483648", "99999999999999999999",
+      "2147483648",
+      "1-2147483648",
+      "99999999999999999999",
   };
   for (const char* value : values) {
     SCOPED_TRACE(value);
@@ -97,13 +141,17 @@ TEST(TerminatorRulesTest, Malformed) {
 }
 
 TEST(TerminatorRulesTest, EmbeddedNulIsMalformed) {
-  EXPECT_TRUE(ParseTerminatorRules(std::string_view("1\0" "2", 3)).malformed);
+  EXPECT_TRUE(ParseTerminatorRules(std::string_view("1\0"
+                                                    "2",
+                                                    3))
+                  .malformed);
   EXPECT_TRUE(ParseTerminatorRules(std::string_view("LF\0", 3)).malformed);
 }
 
 std::string Items(int count) {
   std::string list;
-  for (int i = 0; i < count; ++i) list += (i ? "," : "") + std::to_string(i * 10) + "-" + std::to_string(i * 10 + 5);
+  for (int i = 0; i < count; ++i)
+    list += (i ? "," : "") + std::to_string(i * 10) + "-" + std::to_string(i * 10 + 5);
   return list;
 }
 

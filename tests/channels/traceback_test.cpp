@@ -128,7 +128,8 @@ TEST(Traceback, ADeepStackIsCutAtTheMessageLimit) {
   for (int i = 0; i < 400; ++i) {
     frames.push_back(Frame("qmr", 0x1000 + i, "f", "", ""));
     char line[128];
-    std::snprintf(line, sizeof line, "qmr                %08X  f                     Unknown  Unknown\n", 0x1000 + i);
+    std::snprintf(line, sizeof line, "qmr                %08X  f                     Unknown  Unknown\n",
+                  0x1000 + i);
     uncut += line;
   }
   for (const bool verbose : {false, true}) {

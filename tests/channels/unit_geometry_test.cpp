@@ -87,7 +87,8 @@ TEST_F(UnitGeometryTest, BufferCapacityThatDoesNotFitIsInsufficientMemory) {
     unit.handle = -1;  // not a disk file
     ASSERT_FALSE(ApplyRecordGeometry(unit));
     const IoResult result = FinishConnection(unit, false);
-    EXPECT_EQ(result.number, c.number) << (c.blockSize ? c.blockSize : "-") << " " << (c.bufferCount ? c.bufferCount : "-");
+    EXPECT_EQ(result.number, c.number)
+        << (c.blockSize ? c.blockSize : "-") << " " << (c.bufferCount ? c.bufferCount : "-");
     if (c.number == 0) {
       EXPECT_EQ(unit.bufferCapacity, c.capacity);
       EXPECT_EQ(unit.writeChunk, c.writeChunk);

@@ -18,8 +18,14 @@ using Limb = BigInteger::Limb;
 using Wide = std::array<Limb, 5>;  // little-endian
 
 Limb AwkwardLimb(std::mt19937_64& rng) {
-  constexpr Limb kAwkward[] = {0, 1, 2, 0x7FFFFFFFFFFFFFFF, 0x8000000000000000, 0x8000000000000001,
-                               0xFFFFFFFFFFFFFFFE, 0xFFFFFFFFFFFFFFFF};
+  constexpr Limb kAwkward[] = {0,
+                               1,
+                               2,
+                               0x7FFFFFFFFFFFFFFF,
+                               0x8000000000000000,
+                               0x8000000000000001,
+                               0xFFFFFFFFFFFFFFFE,
+                               0xFFFFFFFFFFFFFFFF};
   return rng() % 10 < 7 ? kAwkward[rng() % 8] : rng();
 }
 

@@ -31,7 +31,8 @@ double AgreementSweep(RealKind kind, int biasedLow, int biasedHigh, std::uint64_
   const std::uint64_t count = test::SweepCount(200000);
   std::uint64_t answered = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint64_t biased = static_cast<std::uint64_t>(biasedLow) + rng() % static_cast<std::uint64_t>(biasedHigh - biasedLow + 1);
+    const std::uint64_t biased = static_cast<std::uint64_t>(biasedLow) +
+                                 rng() % static_cast<std::uint64_t>(biasedHigh - biasedLow + 1);
     const std::uint64_t fraction = rng() & ((1ull << fractionBits) - 1);
     const std::uint64_t bits = ((rng() & 1) << (fractionBits + (kind == RealKind::Binary32 ? 8 : 11))) |
                                (biased << fractionBits) | fraction;
@@ -47,10 +48,10 @@ double AgreementSweep(RealKind kind, int biasedLow, int biasedHigh, std::uint64_
     ++answered;
     const DigitResult exact = GenerateDigitsExact(request, exactSpace);
     if (Text(fast) != Text(exact)) {
-      ADD_FAILURE() << "bits 0x" << std::hex << bits << std::dec << " fixed " << request.fixed << " maxSignificant "
-                    << request.maxSignificant << " fractionDigits " << request.fractionDigits << " mode "
-                    << static_cast<int>(request.rounding) << "\n fast  " << Text(fast) << "\n exact "
-                    << Text(exact);
+      ADD_FAILURE() << "bits 0x" << std::hex << bits << std::dec << " fixed " << request.fixed
+                    << " maxSignificant " << request.maxSignificant << " fractionDigits "
+                    << request.fractionDigits << " mode " << static_cast<int>(request.rounding) << "\n fast  "
+                    << Text(fast) << "\n exact " << Text(exact);
       return 0;
     }
   }
@@ -75,7 +76,8 @@ TEST(DecimalDigitsFast, DeclinesWhatItCannotDecide) {
     DigitRequest request;
   };
   const Case cases[] = {
-      {"binary128 is never taken", {RealValue::FromBinary128(MakeBinary128(0x3FFF000000000000, 0)), false, 5, 0}},
+      {"binary128 is never taken",
+       {RealValue::FromBinary128(MakeBinary128(0x3FFF000000000000, 0)), false, 5, 0}},
       {"more than 18 digits", {RealValue::FromDouble(0.1), false, 19, 0}},
       {"fixed, nothing reaches the last place", {RealValue::FromDouble(0.001), true, 10, 1}},
       {"NaN", {RealValue::FromBits64(0x7FF8000000000000), false, 5, 0}},
@@ -99,7 +101,8 @@ TEST(DecimalDigitsFast, DecidesExactTiesThroughExactPowersOfTen) {
   EXPECT_EQ(Text(r), "0 + 0 12");
   ASSERT_TRUE(GenerateDigitsFast({RealValue::FromDouble(0.375), false, 2, 0}, workspace, r));
   EXPECT_EQ(Text(r), "0 + 0 38");
-  ASSERT_TRUE(GenerateDigitsFast({RealValue::FromDouble(1234.5), true, 10, 0, RoundingMode::NearestAway}, workspace, r));
+  ASSERT_TRUE(GenerateDigitsFast({RealValue::FromDouble(1234.5), true, 10, 0, RoundingMode::NearestAway},
+                                 workspace, r));
   EXPECT_EQ(Text(r), "0 + 4 1235");
 }
 

@@ -70,8 +70,7 @@ Sample RandomValue(std::mt19937_64& rng, RealKind kind, std::uint64_t i) {
   // sixteen and the cheap short-expansion families the rest.
   switch (i % 16) {
     case 0:
-    case 1:
-      return {FromEncoding(kind, RandomBits(rng)), Family::AnyBits};
+    case 1: return {FromEncoding(kind, RandomBits(rng)), Family::AnyBits};
     case 2:
     case 7:
     case 8:
@@ -85,8 +84,8 @@ Sample RandomValue(std::mt19937_64& rng, RealKind kind, std::uint64_t i) {
       return {FromEncoding(kind, Encode(s, negative, 0, f == 0 ? 1 : f)), Family::Subnormal};
     }
     case 4: {  // the ends of the exponent range
-      const std::uint32_t biased =
-          (rng() & 1) != 0 ? 1 + static_cast<std::uint32_t>(rng() % 8) : maxBiased - 1 - static_cast<std::uint32_t>(rng() % 8);
+      const std::uint32_t biased = (rng() & 1) != 0 ? 1 + static_cast<std::uint32_t>(rng() % 8)
+                                                    : maxBiased - 1 - static_cast<std::uint32_t>(rng() % 8);
       return {FromEncoding(kind, Encode(s, negative, biased, fraction)), Family::Extreme};
     }
     case 5:
@@ -94,9 +93,10 @@ Sample RandomValue(std::mt19937_64& rng, RealKind kind, std::uint64_t i) {
     case 11:
     case 12:
     case 13: {  // few significant bits and a small negative power of two: the
-               // decimal expansion is short and ends in 5, so one digit less is a tie
+                // decimal expansion is short and ends in 5, so one digit less is a tie
       const int keepBits = 1 + static_cast<int>(rng() % 20);
-      const u128 f = fraction & ~((static_cast<u128>(1) << (s.fractionBits - std::min(keepBits, s.fractionBits))) - 1);
+      const u128 f =
+          fraction & ~((static_cast<u128>(1) << (s.fractionBits - std::min(keepBits, s.fractionBits))) - 1);
       const std::uint32_t biased = bias - 30 + static_cast<std::uint32_t>(rng() % 60);
       return {FromEncoding(kind, Encode(s, negative, biased, f)), Family::Tie};
     }
@@ -134,7 +134,8 @@ OracleAnswer AsAnswer(const DigitResult& r) {
 }
 
 // Checks one request through both entry points; false after the first mismatch.
-bool Agrees(const DigitRequest& request, const test::DecimalExpansion* expansion, std::vector<char>& workspace) {
+bool Agrees(const DigitRequest& request, const test::DecimalExpansion* expansion,
+            std::vector<char>& workspace) {
   const OracleAnswer expected =
       expansion != nullptr ? test::RoundByHand(*expansion, request) : test::OracleDigits(request);
   const OracleAnswer viaDispatcher = AsAnswer(GenerateDigits(request, workspace));
@@ -149,7 +150,8 @@ bool Agrees(const DigitRequest& request, const test::DecimalExpansion* expansion
   const OracleAnswer viaExact = AsAnswer(GenerateDigitsExact(request, workspace));
   if (viaExact != expected) {
     ADD_FAILURE() << "GenerateDigitsExact: " << test::Describe(request) << "\n  got    " << viaExact.digits
-                  << " X " << viaExact.exponent << "\n  wanted " << expected.digits << " X " << expected.exponent;
+                  << " X " << viaExact.exponent << "\n  wanted " << expected.digits << " X "
+                  << expected.exponent;
     return false;
   }
   return true;
@@ -255,7 +257,8 @@ void SecondOpinion(std::uint64_t seed) {
     ASSERT_EQ(got, want) << "snprintf " << printed << " for " << test::Describe(request);
     ASSERT_EQ(r.exponent, wantExponent) << "snprintf " << printed << " for " << test::Describe(request);
 
-    const auto end = std::to_chars(printed, printed + sizeof printed - 1, x, std::chars_format::scientific, digits - 1);
+    const auto end =
+        std::to_chars(printed, printed + sizeof printed - 1, x, std::chars_format::scientific, digits - 1);
     *end.ptr = '\0';
     ParseScientific(printed, want, wantExponent);
     ASSERT_EQ(got, want) << "to_chars " << printed << " for " << test::Describe(request);

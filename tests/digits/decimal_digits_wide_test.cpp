@@ -252,7 +252,8 @@ class DecimalDigitsWideSweep : public testing::TestWithParam<int> {};
 
 TEST_P(DecimalDigitsWideSweep, AgreesWithTheExactPathInEveryMode) {
   const std::uint64_t values = test::SweepCount(kShardValues);
-  const SweepCounts counts = Sweep(0x3128A000 + static_cast<std::uint64_t>(GetParam()), values, &Any, &RequestFor);
+  const SweepCounts counts =
+      Sweep(0x3128A000 + static_cast<std::uint64_t>(GetParam()), values, &Any, &RequestFor);
   if (HasFailure()) return;
   // Three eighths of the values are exact or near ties and exact cuts, half
   // of which the bound must leave to the exact path; the rest are answered.
@@ -267,9 +268,10 @@ INSTANTIATE_TEST_SUITE_P(Shards, DecimalDigitsWideSweep, testing::Range(0, 8));
 
 TEST(DecimalDigitsWide, AnswersAlmostEverythingAwayFromTheCut) {
   const std::uint64_t values = test::SweepCount(20000);
-  const SweepCounts counts = Sweep(0x3128B000, values, [](Family f) {
-    return f == Family::AnyFinite || f == Family::Subnormal || f == Family::Extreme;
-  }, &KeepsDigits);
+  const SweepCounts counts = Sweep(
+      0x3128B000, values,
+      [](Family f) { return f == Family::AnyFinite || f == Family::Subnormal || f == Family::Extreme; },
+      &KeepsDigits);
   if (HasFailure()) return;
   EXPECT_GT(static_cast<double>(counts.answered) / static_cast<double>(counts.requests), 0.999);
 }
@@ -286,19 +288,25 @@ TEST(DecimalDigitsWide, DecidesExactTiesThroughExactPowersOfTen) {
   // 1 + 2^-112 = 1.000000000000000000000000000000000192592994...
   const RealValue aboveOne = RealValue::FromBinary128(MakeBinary128(0x3FFF000000000000, 1));
   const Case cases[] = {
-      {"tie at 34 digits, to even: down", {tie34, false, 34, 0, RoundingMode::NearestEven},
+      {"tie at 34 digits, to even: down",
+       {tie34, false, 34, 0, RoundingMode::NearestEven},
        "0 + 34 1000000000000000000000000000000000"},
-      {"tie at 34 digits, away: up", {tie34, false, 34, 0, RoundingMode::NearestAway},
+      {"tie at 34 digits, away: up",
+       {tie34, false, 34, 0, RoundingMode::NearestAway},
        "0 + 34 1000000000000000000000000000000001"},
-      {"tie at 34 digits, fixed, 0 fraction digits, up", {tie34, true, 40, 0, RoundingMode::Up},
+      {"tie at 34 digits, fixed, 0 fraction digits, up",
+       {tie34, true, 40, 0, RoundingMode::Up},
        "0 + 34 1000000000000000000000000000000001"},
-      {"tie at 34 digits, negative, down", {RealValue::FromBinary128(FromBits(ToBits(tie34.bits) | (static_cast<u128>(1) << 127))),
-                                            false, 34, 0, RoundingMode::Down},
+      {"tie at 34 digits, negative, down",
+       {RealValue::FromBinary128(FromBits(ToBits(tie34.bits) | (static_cast<u128>(1) << 127))), false, 34, 0,
+        RoundingMode::Down},
        "0 - 34 1000000000000000000000000000000001"},
       {"one ulp above 1, 34 digits", {aboveOne, false, 34, 0}, "0 + 1 1000000000000000000000000000000000"},
-      {"one ulp above 1, 37 digits, toward zero", {aboveOne, false, 37, 0, RoundingMode::TowardZero},
+      {"one ulp above 1, 37 digits, toward zero",
+       {aboveOne, false, 37, 0, RoundingMode::TowardZero},
        "0 + 1 1000000000000000000000000000000000192"},
-      {"one ulp above 1, 37 digits, up", {aboveOne, false, 37, 0, RoundingMode::Up},
+      {"one ulp above 1, 37 digits, up",
+       {aboveOne, false, 37, 0, RoundingMode::Up},
        "0 + 1 1000000000000000000000000000000000193"},
   };
   std::vector<char> workspace(64);
@@ -320,7 +328,8 @@ TEST(DecimalDigitsWide, DeclinesWhatItCannotDecide) {
   const Case cases[] = {
       {"binary64 is not taken", {RealValue::FromDouble(0.1), false, 30, 0}},
       {"exact integer through an inexact power of ten", {tenToThe40, false, 34, 0}},
-      {"fixed, nothing reaches the last place", {RealValue::FromBinary128(MakeBinary128(0x3FFF000000000000, 0)), true, 10, -3}},
+      {"fixed, nothing reaches the last place",
+       {RealValue::FromBinary128(MakeBinary128(0x3FFF000000000000, 0)), true, 10, -3}},
       {"infinity", {RealValue::FromBinary128(MakeBinary128(0x7FFF000000000000, 0)), false, 34, 0}},
       {"zero", {RealValue::FromBinary128(MakeBinary128(0x8000000000000000, 0)), false, 34, 0}},
   };

@@ -123,7 +123,8 @@ OracleAnswer RoundByHand(const DecimalExpansion& e, const DigitRequest& request)
 
   // The kept digits (padded with zeros) and a description of the discarded tail.
   const std::string& all = e.digits;
-  std::string keptDigits = all.substr(0, static_cast<std::size_t>(std::min<std::int64_t>(kept, static_cast<std::int64_t>(all.size()))));
+  std::string keptDigits = all.substr(
+      0, static_cast<std::size_t>(std::min<std::int64_t>(kept, static_cast<std::int64_t>(all.size()))));
   keptDigits.append(static_cast<std::size_t>(kept) - keptDigits.size(), '0');
   bool nothingDiscarded = false;
   bool exactlyHalf = false;
@@ -162,7 +163,8 @@ OracleAnswer RoundByHand(const DecimalExpansion& e, const DigitRequest& request)
   if (up) {
     // Add one in the last kept place, by hand.
     std::int64_t i = kept - 1;
-    while (i >= 0 && keptDigits[static_cast<std::size_t>(i)] == '9') keptDigits[static_cast<std::size_t>(i--)] = '0';
+    while (i >= 0 && keptDigits[static_cast<std::size_t>(i)] == '9')
+      keptDigits[static_cast<std::size_t>(i--)] = '0';
     if (i >= 0) {
       ++keptDigits[static_cast<std::size_t>(i)];
     } else {
@@ -185,7 +187,10 @@ OracleAnswer OracleDigits(const DigitRequest& request) {
   int power = 0;
   OracleAnswer a;
   switch (Split(request.value, negative, m, power)) {
-    case Special::NaN: a.status = DigitStatus::NaNText; a.digits = "NaN"; return a;
+    case Special::NaN:
+      a.status = DigitStatus::NaNText;
+      a.digits = "NaN";
+      return a;
     case Special::Infinity:
       a.status = DigitStatus::InfinityText;
       a.negative = negative;
@@ -200,13 +205,11 @@ OracleAnswer OracleDigits(const DigitRequest& request) {
 std::string Describe(const DigitRequest& request) {
   char buf[200];
   const char* kinds[] = {"binary32", "binary64", "binary128"};
-  std::snprintf(buf, sizeof buf,
-                "%s bits hi=0x%016llx lo=0x%016llx, %s, maxSignificant %d, fractionDigits %d, mode %d",
-                kinds[static_cast<int>(request.value.kind)],
-                static_cast<unsigned long long>(request.value.bits.hi),
-                static_cast<unsigned long long>(request.value.bits.lo),
-                request.fixed ? "fixed" : "significant", request.maxSignificant, request.fractionDigits,
-                static_cast<int>(request.rounding));
+  std::snprintf(
+      buf, sizeof buf, "%s bits hi=0x%016llx lo=0x%016llx, %s, maxSignificant %d, fractionDigits %d, mode %d",
+      kinds[static_cast<int>(request.value.kind)], static_cast<unsigned long long>(request.value.bits.hi),
+      static_cast<unsigned long long>(request.value.bits.lo), request.fixed ? "fixed" : "significant",
+      request.maxSignificant, request.fractionDigits, static_cast<int>(request.rounding));
   return buf;
 }
 

@@ -17,7 +17,8 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 const std::string kConsoleRecords = "\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\n Apasa orice tasta\r\n";
-const std::string kConsoleOnTerminal = "\r\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\r\n Apasa orice tasta\r\r\n";
+const std::string kConsoleOnTerminal =
+    "\r\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\r\n Apasa orice tasta\r\r\n";
 
 RunOptions OnTerminal(const std::string& typedBeforeStart) {
   RunOptions options;
@@ -210,8 +211,9 @@ TEST(Console, PrintFileNameThatDoesNotFitEndsWithFortyThreeAndTouchesNoFile) {
   RunResult run = RunProgram(dir.path(), options);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exitStatus, 43);
-  EXPECT_NE(run.err.find("trovik: severe (43): file name specification error, unit -1, file " + tooLong + "\r\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("trovik: severe (43): file name specification error, unit -1, file " + tooLong + "\r\r\n"),
+      std::string::npos)
       << run.err;
   EXPECT_EQ(ReadFileBytes(dir / cut), "precious");
   EXPECT_FALSE(std::filesystem::exists(dir / tooLong));

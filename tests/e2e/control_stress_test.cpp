@@ -47,7 +47,8 @@ struct Event {
   const char* name;
   int status;  // in the wait; Ctrl+C before the report is complete gives 130
 };
-constexpr Event kEvents[] = {{SIGINT, "control-C", 0}, {SIGQUIT, "control-BREAK", 1}, {SIGHUP, "window-CLOSE", 2}};
+constexpr Event kEvents[] = {
+    {SIGINT, "control-C", 0}, {SIGQUIT, "control-BREAK", 1}, {SIGHUP, "window-CLOSE", 2}};
 
 // How a run starts: with or without an older, longer result file in its
 // place, and with records written at once or held until the end.
@@ -161,7 +162,8 @@ Clock::duration TimeToTheWait() {
     const auto start = Clock::now();
     const pid_t pid = Spawn(dir);
     if (pid < 0) return std::chrono::milliseconds(20);
-    while (ReadFileBytes(dir / "out").find("tasta") == std::string::npos && Clock::now() - start < kDeadline) {
+    while (ReadFileBytes(dir / "out").find("tasta") == std::string::npos &&
+           Clock::now() - start < kDeadline) {
       std::this_thread::sleep_for(microseconds(50));
     }
     longest = std::max(longest, Clock::now() - start);
@@ -195,7 +197,8 @@ std::string CheckRun(const Event& event, Clock::duration delay, bool& inTheWait,
   if (!WIFEXITED(ending.status)) return where + "ended by signal " + std::to_string(WTERMSIG(ending.status));
   const int status = WEXITSTATUS(ending.status);
   const std::string err = ReadFileBytes(dir / "err");
-  const std::string message = std::string("trovik: error (200): program aborting due to ") + event.name + " event\r\r\n";
+  const std::string message =
+      std::string("trovik: error (200): program aborting due to ") + event.name + " event\r\r\n";
   if (!err.starts_with(message)) return where + "standard error: " + err.substr(0, 200);
   const std::string file = ReadFileBytes(dir / "Dorurerur-QMR.rez");
   if (!IsPrefixOfWholeRecords(file, ExpectedReport()) && !(setup.oldFile && file == kOldFile)) {
@@ -225,7 +228,8 @@ TEST(ControlStress, SignalsAtRandomInstantsNeverHangAndLeaveWholeRecords) {
       const Event& event = kEvents[std::uniform_int_distribution<int>(0, 2)(random)];
       const auto delay = microseconds(std::uniform_int_distribution<long>(
           0, std::chrono::duration_cast<microseconds>(window).count())(random));
-      const RunSetup setup{std::bernoulli_distribution(0.5)(random), std::bernoulli_distribution(0.5)(random)};
+      const RunSetup setup{std::bernoulli_distribution(0.5)(random),
+                           std::bernoulli_distribution(0.5)(random)};
       bool inTheWait = false;
       const std::string failure = CheckRun(event, delay, inTheWait, setup);
       if (!failure.empty()) {

@@ -68,7 +68,8 @@ class DirectoryInTheWay : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directory(dir_ / kResultFile); }
   std::string Line() const {
-    return "trovik: severe (9): permission to access file denied, unit 1, file " + ResultPath(dir_.path()) + "\r\r\n";
+    return "trovik: severe (9): permission to access file denied, unit 1, file " + ResultPath(dir_.path()) +
+           "\r\r\n";
   }
   TempDir dir_;
 };
@@ -85,7 +86,8 @@ TEST_F(DirectoryInTheWay, MessageLineThenTracebackAndStatusNine) {
   // (whichever of its routines the compiler kept as a frame of its own).
   const std::string first = FirstFrameLine(run.err.substr(Line().size()));
   const std::string source = "  run_report.cpp";
-  EXPECT_TRUE(first.size() > source.size() && first.substr(first.size() - source.size()) == source) << run.err;
+  EXPECT_TRUE(first.size() > source.size() && first.substr(first.size() - source.size()) == source)
+      << run.err;
 }
 
 TEST_F(DirectoryInTheWay, StackTraceSwitchedOffLeavesTheLineAlone) {
@@ -132,7 +134,8 @@ TEST_F(DirectoryInTheWay, LogFileGetsACopy) {
 TEST_F(DirectoryInTheWay, VerboseTraceback) {
   const RunResult run = RunProgram(dir_.path(), Qmr({{"TBK_ENABLE_VERBOSE_STACK_TRACE", "1"}}));
   EXPECT_EQ(run.exitStatus, 9);
-  const std::string verbose = Line() + "\r\n\r\nTraceback symbolic or hex stack dump follows:\r\n\r\n--------- Frame # 0\r\n";
+  const std::string verbose =
+      Line() + "\r\n\r\nTraceback symbolic or hex stack dump follows:\r\n\r\n--------- Frame # 0\r\n";
   EXPECT_EQ(run.err.substr(0, verbose.size()), verbose) << run.err;
   EXPECT_NE(run.err.find("--------- Frame # 3\r\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Routine:        qmr::"), std::string::npos) << run.err;
@@ -157,8 +160,9 @@ TEST(FailedWrite, FileSizeLimitIsErrorThirtyEightWithTheSystemText) {
     const RunResult run = RunProgram(dir.path(), options);
     ASSERT_TRUE(run.exited) << "the size limit's signal must not end the run";
     EXPECT_EQ(run.exitStatus, 38);
-    const std::string lines = "trovik: File too large\r\ntrovik: severe (38): error during write, unit 1, file " +
-                              ResultPath(dir.path()) + "\r\r\n";
+    const std::string lines =
+        "trovik: File too large\r\ntrovik: severe (38): error during write, unit 1, file " +
+        ResultPath(dir.path()) + "\r\r\n";
     ASSERT_EQ(run.err.substr(0, lines.size()), lines) << run.err;
     ExpectTraceback(run.err.substr(lines.size()));
     EXPECT_EQ(ReadFileBytes(dir / kResultFile), report.substr(0, boundary)) << "limit " << limit;
@@ -172,7 +176,8 @@ TEST(FailedWrite, ConsoleOnAFullDeviceAfterTheWholeReport) {
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exitStatus, 38);
   const std::string lines =
-      "trovik: No space left on device\r\ntrovik: severe (38): error during write, unit -1, file /dev/full\r\r\n";
+      "trovik: No space left on device\r\ntrovik: severe (38): error during write, unit -1, file "
+      "/dev/full\r\r\n";
   ASSERT_EQ(run.err.substr(0, lines.size()), lines) << run.err;
   ExpectTraceback(run.err.substr(lines.size()));
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
@@ -239,7 +244,8 @@ TEST_P(ControlEventTest, DuringTheKeyWait) {
       return;
     }
     terminal.Type(event.typed);
-    restored = WaitForMode(terminal.master(), [](tcflag_t flags) { return (flags & (ICANON | ECHO)) == (ICANON | ECHO); });
+    restored = WaitForMode(terminal.master(),
+                           [](tcflag_t flags) { return (flags & (ICANON | ECHO)) == (ICANON | ECHO); });
   };
   const RunResult run = RunProgram(dir.path(), options);
   ASSERT_FALSE(run.timedOut);
@@ -249,19 +255,21 @@ TEST_P(ControlEventTest, DuringTheKeyWait) {
   if (event.typed != nullptr) {
     EXPECT_TRUE(restored) << "the terminal's mode was not restored";
   }
-  const std::string line = std::string("trovik: error (200): program aborting due to ") + event.name + " event\r\r\n";
+  const std::string line =
+      std::string("trovik: error (200): program aborting due to ") + event.name + " event\r\r\n";
   ASSERT_EQ(run.err.substr(0, line.size()), line) << run.err;
   ExpectTraceback(run.err.substr(line.size()));
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, ControlEventTest,
-                         ::testing::Values(ControlEvent{"control-C", "\x03", 0}, ControlEvent{"control-BREAK", "\x1c", 1},
+                         ::testing::Values(ControlEvent{"control-C", "\x03", 0},
+                                           ControlEvent{"control-BREAK", "\x1c", 1},
                                            ControlEvent{"window-CLOSE", nullptr, 2}),
                          [](const auto& param) {
-                           return std::string(param.param.typed == nullptr  ? "Hangup"
-                                              : param.param.status == 0     ? "ControlC"
-                                                                            : "ControlBackslash");
+                           return std::string(param.param.typed == nullptr ? "Hangup"
+                                              : param.param.status == 0    ? "ControlC"
+                                                                           : "ControlBackslash");
                          });
 
 }  // namespace

@@ -212,9 +212,12 @@ RunResult RunProgram(const fs::path& directory, const RunOptions& options) {
     ::poll(fds.data(), fds.size(), 20);
     for (const pollfd& p : fds) {
       if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-      if (p.fd == errFd) AppendAvailable(errFd, result.err);
-      else if (p.fd == outFd) AppendAvailable(outFd, result.out);
-      else terminal.Drain();
+      if (p.fd == errFd)
+        AppendAvailable(errFd, result.err);
+      else if (p.fd == outFd)
+        AppendAvailable(outFd, result.out);
+      else
+        terminal.Drain();
     }
     if (!reaped && ::waitpid(pid, &status, WNOHANG) == pid) reaped = true;
     if (reaped && errFd < 0 && outFd < 0) break;

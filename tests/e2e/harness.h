@@ -60,14 +60,14 @@ class Terminal {
 };
 
 struct RunOptions {
-  std::vector<std::string> argv;                          // argv[0] is the program path
+  std::vector<std::string> argv;                         // argv[0] is the program path
   std::vector<std::pair<std::string, std::string>> set;  // environment additions
-  std::vector<std::string> unset;                         // environment removals
-  bool onTerminal = false;        // a pseudo-terminal is the controlling terminal and stdin
-  bool stdoutOnTerminal = true;   // with onTerminal: stdout goes to the terminal, else captured
-  bool closeStdout = false;       // the program starts without a standard output
-  bool closeStderr = false;       // the program starts without a standard error
-  std::string typedBeforeStart;   // keys waiting on the terminal before the program starts
+  std::vector<std::string> unset;                        // environment removals
+  bool onTerminal = false;       // a pseudo-terminal is the controlling terminal and stdin
+  bool stdoutOnTerminal = true;  // with onTerminal: stdout goes to the terminal, else captured
+  bool closeStdout = false;      // the program starts without a standard output
+  bool closeStderr = false;      // the program starts without a standard error
+  std::string typedBeforeStart;  // keys waiting on the terminal before the program starts
   std::optional<rlim_t> fileSizeLimit;
   std::chrono::milliseconds timeout{30000};
   std::function<void(Terminal&)> interact;  // runs while the program runs (terminal only)
@@ -75,12 +75,12 @@ struct RunOptions {
 
 struct RunResult {
   bool exited = false;
-  int exitStatus = -1;   // when exited
-  int signal = 0;        // when killed by a signal
-  bool timedOut = false; // the harness killed it
-  std::string out;       // standard output when captured
-  std::string err;       // standard error
-  std::string terminal;  // everything the terminal showed
+  int exitStatus = -1;    // when exited
+  int signal = 0;         // when killed by a signal
+  bool timedOut = false;  // the harness killed it
+  std::string out;        // standard output when captured
+  std::string err;        // standard error
+  std::string terminal;   // everything the terminal showed
 };
 
 // Runs the program in `directory` and waits for it (killing it at the timeout).

@@ -79,7 +79,8 @@ TEST(NoTerminal, WaitSleepsAndInterruptStillEndsIt) {
 
   std::string console;
   const auto deadline = steady_clock::now() + seconds(60);
-  while (console != kConsoleRecords && steady_clock::now() < deadline && ReadSome(out[0], console, milliseconds(50))) {
+  while (console != kConsoleRecords && steady_clock::now() < deadline &&
+         ReadSome(out[0], console, milliseconds(50))) {
   }
   EXPECT_EQ(console, kConsoleRecords);
 

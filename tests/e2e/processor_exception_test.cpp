@@ -22,9 +22,7 @@ struct FaultCase {
 };
 
 constexpr FaultCase kFaults[] = {
-    {"access", 110, "access violation"},
-    {"stack", 111, "stack overflow"},
-    {"bus", 112, "bus error"},
+    {"access", 110, "access violation"},       {"stack", 111, "stack overflow"}, {"bus", 112, "bus error"},
     {"illegal", 113, "illegal instruction"},
 #if defined(__x86_64__) || defined(__i386__)  // elsewhere an integer division by zero does not trap
     {"divide", 114, "integer divide by zero"},

@@ -13,7 +13,6 @@
 namespace qmr::test {
 namespace {
 
-
 // The run ends with a key wait: it runs on a terminal with a key already
 // typed, and its standard output stays captured.
 RunOptions Qmr() {

@@ -57,7 +57,8 @@ TEST(SettingsEndToEnd, MalformedRecordLengthEndsWith99BeforeTheFileIsTouched) {
     const RunResult run = RunProgram(dir.path(), Qmr({{"TROV_FMT_RECL", value}}));
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitStatus, 99);
-    EXPECT_EQ(FirstLine(run.err), "trovik: severe (99): TROV_FMT_RECL environment variable has erroneous syntax\r\r\n")
+    EXPECT_EQ(FirstLine(run.err),
+              "trovik: severe (99): TROV_FMT_RECL environment variable has erroneous syntax\r\r\n")
         << run.err;
     EXPECT_NE(run.err.find("Image              PC"), std::string::npos) << "a severe error has its traceback";
     EXPECT_FALSE(fs::exists(dir / kResultFile));
@@ -139,23 +140,72 @@ constexpr int kFormatted = -1;
 
 int FieldWidth(int statement) {
   switch (statement) {
-    case 64: case 65: case 69: case 70: case 74: case 75:
-      return kFormatted;
-    case 46: return 5;    // Int1
-    case 47: return 7;    // Int2
-    case 49: return 22;   // Int8
-    case 1: case 26: case 31: case 51: case 56: case 61: case 62: case 66: case 67: case 97: case 102:
-      return 15;  // Real4
-    case 2: case 27: case 32: case 52: case 57: case 71: case 72: case 98: case 103:
-      return 24;  // Real8
-    case 3: case 28: case 33: case 53: case 58: case 76: case 77: case 99: case 104:
-      return 43;  // Real16
-    case 11: case 12: case 13: case 14: case 16: case 17: case 18: case 21: case 22: case 23:
-    case 36: case 37: case 38: case 41: case 42: case 43: case 48:
-    case 80: case 81: case 82: case 87: case 88: case 89: case 90: case 92: case 93: case 94:
-      return 12;  // Int4
-    default:
-      return 0;
+    case 64:
+    case 65:
+    case 69:
+    case 70:
+    case 74:
+    case 75: return kFormatted;
+    case 46: return 5;   // Int1
+    case 47: return 7;   // Int2
+    case 49: return 22;  // Int8
+    case 1:
+    case 26:
+    case 31:
+    case 51:
+    case 56:
+    case 61:
+    case 62:
+    case 66:
+    case 67:
+    case 97:
+    case 102: return 15;  // Real4
+    case 2:
+    case 27:
+    case 32:
+    case 52:
+    case 57:
+    case 71:
+    case 72:
+    case 98:
+    case 103: return 24;  // Real8
+    case 3:
+    case 28:
+    case 33:
+    case 53:
+    case 58:
+    case 76:
+    case 77:
+    case 99:
+    case 104: return 43;  // Real16
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 16:
+    case 17:
+    case 18:
+    case 21:
+    case 22:
+    case 23:
+    case 36:
+    case 37:
+    case 38:
+    case 41:
+    case 42:
+    case 43:
+    case 48:
+    case 80:
+    case 81:
+    case 82:
+    case 87:
+    case 88:
+    case 89:
+    case 90:
+    case 92:
+    case 93:
+    case 94: return 12;  // Int4
+    default: return 0;
   }
 }
 
@@ -209,8 +259,8 @@ std::vector<std::string> ListRecords(const std::string& caption, const std::stri
 }
 
 struct Broken {
-  std::string file;       // the records the file must hold
-  bool formattedFails;    // a formatted record longer than the record length ends the run
+  std::string file;     // the records the file must hold
+  bool formattedFails;  // a formatted record longer than the record length ends the run
 };
 
 Broken ReportUnderRecordLength(int recordLength) {
@@ -249,7 +299,8 @@ TEST(SettingsEndToEnd, TheOracleKeepsTheReportAtTheDefaultLineLimit) {
       continue;
     }
     const std::size_t captionEnd = record.size() - static_cast<std::size_t>(width);
-    const std::vector<std::string> lines = ListRecords(record.substr(1, captionEnd - 1), record.substr(captionEnd), 80);
+    const std::vector<std::string> lines =
+        ListRecords(record.substr(1, captionEnd - 1), record.substr(captionEnd), 80);
     ASSERT_EQ(lines.size(), 1u) << statement;
     rebuilt += lines[0] + "\r\n";
   }
@@ -294,8 +345,8 @@ TEST(SettingsEndToEnd, RecordLengthTooShortForAFormattedRecordEndsWith66) {
     const RunResult run = RunProgram(dir.path(), Qmr({{"TROV_FMT_RECL", std::to_string(recordLength)}}));
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitStatus, 66);
-    EXPECT_EQ(FirstLine(run.err),
-              "trovik: severe (66): output statement overflows record, unit 1, file " + ResultPath(dir.path()) + "\r\r\n")
+    EXPECT_EQ(FirstLine(run.err), "trovik: severe (66): output statement overflows record, unit 1, file " +
+                                      ResultPath(dir.path()) + "\r\r\n")
         << run.err;
     EXPECT_EQ(ReadFileBytes(dir / kResultFile), expected.file);
     EXPECT_EQ(run.out, "");
@@ -313,12 +364,9 @@ struct TerminatorCase {
 
 TEST(SettingsEndToEnd, TerminatorRules) {
   const TerminatorCase cases[] = {
-      {"LF", "\n", "\n"},
-      {"CR", "\r", "\r"},
-      {"LF:1", "\n", "\r\n"},
-      {"CRLF;LF:0-5", "\n", "\r\n"},
-      {"LF;CRLF:2-9", "\n", "\n"},
-      {"CRLF", "\r\n", "\r\n"},
+      {"LF", "\n", "\n"},          {"CR", "\r", "\r"},
+      {"LF:1", "\n", "\r\n"},      {"CRLF;LF:0-5", "\n", "\r\n"},
+      {"LF;CRLF:2-9", "\n", "\n"}, {"CRLF", "\r\n", "\r\n"},
       {"LF;LF:1", "\n", "\n"},
   };
   for (const TerminatorCase& c : cases) {

@@ -66,7 +66,7 @@ TEST(Termination, SigtermInTheWaitWritesHeldRecordsRestoresTheTerminalAndEndsByS
   ASSERT_TRUE(promptShown) << run.terminal;
   ASSERT_FALSE(run.timedOut) << run.terminal;
   EXPECT_EQ(After(run.terminal, "status=").substr(0, 3), "143") << run.terminal;  // 128 + SIGTERM
-  EXPECT_EQ(run.err.find("trovik"), std::string::npos) << run.err;  // no message
+  EXPECT_EQ(run.err.find("trovik"), std::string::npos) << run.err;                // no message
   const std::string stty = After(run.terminal, "status=");
   EXPECT_TRUE(FlagOn(stty, "icanon")) << stty;
   EXPECT_TRUE(FlagOn(stty, "echo")) << stty;
@@ -86,7 +86,8 @@ void ExpectCtrlCInTheWaitEndsWithZero(RunOptions options) {
   ASSERT_FALSE(run.timedOut) << run.terminal;
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal << "\n" << run.terminal;
   EXPECT_EQ(run.exitStatus, 0) << run.terminal;
-  EXPECT_EQ(run.err.rfind("trovik: error (200): program aborting due to control-C event\r\r\n", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("trovik: error (200): program aborting due to control-C event\r\r\n", 0), 0u)
+      << run.err;
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
@@ -97,7 +98,8 @@ TEST(Termination, CtrlCInTheWaitUnderATracerThatPassesSignalsOnEndsWithZero) {
   RunOptions probeRun;
   probeRun.argv = {kStrace, "-o", "/dev/null", "/bin/true"};
   const RunResult traced = RunProgram(probe.path(), probeRun);
-  if (!traced.exited || traced.exitStatus != 0) GTEST_SKIP() << "this system does not allow tracing: " << traced.err;
+  if (!traced.exited || traced.exitStatus != 0)
+    GTEST_SKIP() << "this system does not allow tracing: " << traced.err;
   // The breakpoint message 200 raises reaches strace, which hands it on.
   ExpectCtrlCInTheWaitEndsWithZero(OnTerminal({kStrace, "-f", "-o", "/dev/null", QMR_BINARY}));
 }

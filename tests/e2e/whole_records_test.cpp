@@ -83,8 +83,9 @@ TEST_P(Buffering, FileSizeLimitLeavesWholeRecordsAndEndsWithThirtyEight) {
     const RunResult run = RunProgram(dir.path(), options);
     ASSERT_TRUE(run.exited) << "limit " << limit;
     ASSERT_EQ(run.exitStatus, 38) << "limit " << limit << "\n" << run.err;
-    const std::string lines = "trovik: File too large\r\ntrovik: severe (38): error during write, unit 1, file " +
-                              ResultPath(dir.path()) + "\r\r\n";
+    const std::string lines =
+        "trovik: File too large\r\ntrovik: severe (38): error during write, unit 1, file " +
+        ResultPath(dir.path()) + "\r\r\n";
     ASSERT_EQ(run.err.substr(0, lines.size()), lines) << "limit " << limit;
     ASSERT_EQ(ReadFileBytes(dir / kResultFile), WholeRecordsWithin(report, limit)) << "limit " << limit;
     ASSERT_EQ(run.out, "") << "the console must not name a file that failed";
@@ -116,8 +117,9 @@ TEST_P(Buffering, FullFileSystemEndsWithThirtyEightAndAnEmptyFile) {
     GTEST_SKIP() << "no tmpfs can be mounted here: " << run.err;
   }
   ASSERT_EQ(run.exitStatus, 38) << run.err;
-  const std::string lines = "trovik: No space left on device\r\ntrovik: severe (38): error during write, unit 1, file " +
-                            (fs::canonical(dir.path()) / "fs" / kResultFile).string() + "\r\r\n";
+  const std::string lines =
+      "trovik: No space left on device\r\ntrovik: severe (38): error during write, unit 1, file " +
+      (fs::canonical(dir.path()) / "fs" / kResultFile).string() + "\r\r\n";
   EXPECT_EQ(run.err.substr(0, lines.size()), lines) << run.err;
   EXPECT_NE(run.err.find("Image "), std::string::npos) << "a traceback: the report was still running";
   ASSERT_TRUE(fs::exists(dir / "result"));
@@ -157,8 +159,18 @@ TEST_P(Buffering, OldLongerFileNeverShowsBehindNewRecords) {
     }
   });
   RunOptions options = Qmr(GetParam());
-  options.argv = {kStrace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=write,ftruncate",
-                  "-e", "inject=write:delay_exit=5000", "-e", "inject=ftruncate:delay_enter=200000", QMR_BINARY};
+  options.argv = {kStrace,
+                  "-f",
+                  "-qq",
+                  "-o",
+                  "/dev/null",
+                  "-e",
+                  "trace=write,ftruncate",
+                  "-e",
+                  "inject=write:delay_exit=5000",
+                  "-e",
+                  "inject=ftruncate:delay_enter=200000",
+                  QMR_BINARY};
   options.onTerminal = true;
   options.stdoutOnTerminal = false;
   options.typedBeforeStart = "k";
@@ -171,8 +183,8 @@ TEST_P(Buffering, OldLongerFileNeverShowsBehindNewRecords) {
   watcher.join();
   ASSERT_TRUE(run.exited) << run.err;
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(wrong.substr(0, 200), "") << "a file that is neither the old one nor whole new records ("
-                                       << wrong.size() << " bytes)";
+  EXPECT_EQ(wrong.substr(0, 200), "")
+      << "a file that is neither the old one nor whole new records (" << wrong.size() << " bytes)";
   EXPECT_TRUE(sawOld) << "the old file must stay as it was until the cut";
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), report);
   if (GetParam().size() == 1 && GetParam()[0].second == "no") {

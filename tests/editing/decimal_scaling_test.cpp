@@ -35,7 +35,8 @@ TEST(DecimalScalingTest, LabelledCases) {
   };
   for (const Case& c : cases) {
     const RealValue scaled = ScaleByPowerOfTen(RealValue::FromFloat(c.value), c.k);
-    EXPECT_EQ(static_cast<std::uint32_t>(scaled.bits.lo), std::bit_cast<std::uint32_t>(c.expected)) << c.label;
+    EXPECT_EQ(static_cast<std::uint32_t>(scaled.bits.lo), std::bit_cast<std::uint32_t>(c.expected))
+        << c.label;
     EXPECT_EQ(scaled.kind, RealKind::Binary32) << c.label;
   }
 }
@@ -72,7 +73,8 @@ TEST(DecimalScalingTest, Binary64AgainstDouble) {
     }
     if (!normalSteps) continue;  // double would round to fewer bits than the editor does
     const RealValue scaled = ScaleByPowerOfTen(RealValue::FromBits64(bits), k);
-    ASSERT_EQ(scaled.bits.lo, std::bit_cast<std::uint64_t>(x)) << std::hex << "bits 0x" << bits << std::dec << " k " << k;
+    ASSERT_EQ(scaled.bits.lo, std::bit_cast<std::uint64_t>(x))
+        << std::hex << "bits 0x" << bits << std::dec << " k " << k;
     ++compared;
   }
   EXPECT_GT(compared, test::SweepCount(300'000) / 2);
@@ -85,9 +87,11 @@ TEST(DecimalScalingTest, Binary64SubnormalResultIsRoundedOnce) {
   // 2^-1022 / 10 / 10 in the wide range, then one rounding to a subnormal
   // (here the same as rounding the exact quotient once).
   const double expected = 0x1p-1022 / 100.0;
-  EXPECT_EQ(ScaleByPowerOfTen(RealValue::FromDouble(0x1p-1022), -2).bits.lo, std::bit_cast<std::uint64_t>(expected));
+  EXPECT_EQ(ScaleByPowerOfTen(RealValue::FromDouble(0x1p-1022), -2).bits.lo,
+            std::bit_cast<std::uint64_t>(expected));
   // Negative zero results keep their sign.
-  EXPECT_EQ(ScaleByPowerOfTen(RealValue::FromBits64(0x8000'0000'0000'0001), -3).bits.lo, 0x8000'0000'0000'0000u);
+  EXPECT_EQ(ScaleByPowerOfTen(RealValue::FromBits64(0x8000'0000'0000'0001), -3).bits.lo,
+            0x8000'0000'0000'0000u);
 }
 
 TEST(DecimalScalingTest, Binary128AgainstFloat128) {
@@ -101,8 +105,8 @@ TEST(DecimalScalingTest, Binary128AgainstFloat128) {
     for (int i = 0; i > k; --i) q = q / 10;
     const RealValue scaled = ScaleByPowerOfTen(RealValue::FromBinary128(FromBits(bits)), k);
     ASSERT_TRUE(ToBits(scaled.bits) == std::bit_cast<uint128>(q))
-        << std::hex << "bits 0x" << static_cast<std::uint64_t>(bits >> 64) << "_" << static_cast<std::uint64_t>(bits)
-        << std::dec << " k " << k;
+        << std::hex << "bits 0x" << static_cast<std::uint64_t>(bits >> 64) << "_"
+        << static_cast<std::uint64_t>(bits) << std::dec << " k " << k;
   }
 }
 

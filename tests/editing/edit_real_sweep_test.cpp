@@ -109,7 +109,11 @@ struct Request {
 
   EditFlags Flags() const {
     EditFlags f = RoundingValid | (kSelectors[mode] << RoundingSelectorShift);
-    f |= general ? 0u : engineering ? Engineering : fixed ? FixedForm : scientific ? Scientific : ExponentForm;
+    f |= general       ? 0u
+         : engineering ? Engineering
+         : fixed       ? FixedForm
+         : scientific  ? Scientific
+                       : ExponentForm;
     if (plus) f |= PlusSign;
     if (letterD) f |= LetterD;
     if (exponentGiven) f |= ExponentDigitsGiven;
@@ -126,8 +130,13 @@ std::string Describe(const Request& r) {
                 "kind %d bits hi=0x%016llx lo=0x%016llx shape %s w=%d k=%d d=%d gWidth=%d e=%d flags=0x%08x "
                 "options=0x%x",
                 static_cast<int>(r.value.kind), static_cast<unsigned long long>(r.value.bits.hi),
-                static_cast<unsigned long long>(r.value.bits.lo), r.general ? "G" : r.engineering ? "EN" : r.fixed ? "F" : r.scientific ? "ES" : "E", r.w,
-                r.k, r.d, r.gWidth, r.e, r.Flags(), r.Options());
+                static_cast<unsigned long long>(r.value.bits.lo),
+                r.general       ? "G"
+                : r.engineering ? "EN"
+                : r.fixed       ? "F"
+                : r.scientific  ? "ES"
+                                : "E",
+                r.w, r.k, r.d, r.gWidth, r.e, r.Flags(), r.Options());
   return text;
 }
 
@@ -178,7 +187,8 @@ Text ExpectedExponent(const Request& r, std::int32_t* significant) {
     t.body = point + std::string(static_cast<std::size_t>(-k), '0') + digits.digits;
     t.zeroFirst = true;
   } else {
-    t.body = digits.digits.substr(0, static_cast<std::size_t>(k)) + point + digits.digits.substr(static_cast<std::size_t>(k));
+    t.body = digits.digits.substr(0, static_cast<std::size_t>(k)) + point +
+             digits.digits.substr(static_cast<std::size_t>(k));
   }
   const auto exponent = ExponentText(digits.exponent - k, r);
   if (!exponent) return Text{false, "", "", false};
@@ -225,7 +235,8 @@ RealValue ScaledByCompiler(const RealValue& v, std::int32_t k) {
   double x = AsDouble(v);
   for (std::int32_t i = 0; i < k; ++i) x = x * 10.0;
   for (std::int32_t i = 0; i > k; --i) x = x / 10.0;
-  return v.kind == RealKind::Binary32 ? RealValue::FromFloat(static_cast<float>(x)) : RealValue::FromDouble(x);
+  return v.kind == RealKind::Binary32 ? RealValue::FromFloat(static_cast<float>(x))
+                                      : RealValue::FromDouble(x);
 }
 
 bool IsInfinite(const RealValue& v) { return Decode(v).cls == RealClass::Infinity; }
@@ -298,7 +309,9 @@ bool DecimalLess(const Decimal& a, const Decimal& b) {
 // used when 0.1 - 0.5 x 10^(-d-1) <= p < 10^d - 0.5, with as many fraction
 // digits as leave d significant digits once p is rounded half up to d digits.
 std::optional<std::string> ExpectedGeneral(const Request& r) {
-  const std::int32_t base = r.value.kind == RealKind::Binary32 ? 9 : r.value.kind == RealKind::Binary64 ? 17 : 35;
+  const std::int32_t base = r.value.kind == RealKind::Binary32   ? 9
+                            : r.value.kind == RealKind::Binary64 ? 17
+                                                                 : 35;
   DigitRequest probeRequest;
   probeRequest.value = r.value;
   probeRequest.fixed = true;
@@ -356,7 +369,8 @@ RealValue RandomValue(std::mt19937_64& rng, RealKind kind, bool band) {
   } else {
     biased = static_cast<int>(rng() % static_cast<std::uint64_t>(maxBiased + 1));  // 0 = subnormal
   }
-  const uint128 fraction = ((static_cast<uint128>(rng()) << 64) | rng()) & ((static_cast<uint128>(1) << f.fractionBits) - 1);
+  const uint128 fraction =
+      ((static_cast<uint128>(rng()) << 64) | rng()) & ((static_cast<uint128>(1) << f.fractionBits) - 1);
   uint128 bits = (static_cast<uint128>(biased) << f.fractionBits) | fraction;
   if (bits == 0) bits = 1;
   if (rng() & 1) bits |= static_cast<uint128>(1) << (f.storageBits - 1);
@@ -384,12 +398,13 @@ void CheckField(std::uint64_t n, const Request& r, const std::string& expected) 
       EditReal(r.value, r.w, static_cast<std::int8_t>(r.k), static_cast<std::int16_t>(r.d), r.gWidth,
                static_cast<std::int16_t>(r.e), r.Flags(), r.Options(), buffer.data() + 4);
   const std::string field(buffer.data() + 4, static_cast<std::size_t>(r.w));
-  const bool guardsIntact = std::string(buffer.data(), 4) == "####" &&
-                            std::string(buffer.data() + 4 + r.w, 4) == "####";
+  const bool guardsIntact =
+      std::string(buffer.data(), 4) == "####" && std::string(buffer.data() + 4 + r.w, 4) == "####";
   const bool starred = !expected.empty() && expected.find_first_not_of('*') == std::string::npos;
   const bool infinite = expected.find("Inf") != std::string::npos;
-  const EditStatus expectedStatus =
-      infinite ? EditStatus::EditInfinity : starred ? EditStatus::EditOverflow : EditStatus::EditDone;
+  const EditStatus expectedStatus = infinite  ? EditStatus::EditInfinity
+                                    : starred ? EditStatus::EditOverflow
+                                              : EditStatus::EditDone;
   ASSERT_TRUE(field == expected && status == expectedStatus && guardsIntact)
       << "case " << n << ": " << Describe(r) << "\n  got      \"" << field << "\" status "
       << static_cast<int>(status) << "\n  expected \"" << expected << "\" status "

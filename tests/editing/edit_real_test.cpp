@@ -58,7 +58,8 @@ void Check(const Row& r) {
   EXPECT_EQ(static_cast<int>(status), static_cast<int>(r.status)) << r.label << " field \"" << field << "\"";
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(buffer[static_cast<std::size_t>(i)], '#') << r.label << " wrote before the field";
-    EXPECT_EQ(buffer[buffer.size() - 1 - static_cast<std::size_t>(i)], '#') << r.label << " wrote after the field";
+    EXPECT_EQ(buffer[buffer.size() - 1 - static_cast<std::size_t>(i)], '#')
+        << r.label << " wrote after the field";
   }
 }
 
@@ -82,7 +83,8 @@ TEST(EditRealTest, FieldsOfTheReport) {
       {"list binary64 1.0", D(1.0), 24, 1, 15, 24, 3, kList, 0, "   1.00000000000000     "},
       {"list binary64 0.5", D(0.5), 24, 1, 15, 24, 3, kList, 0, "  0.500000000000000     "},
       {"list binary64 2^-52", D(0x1p-52), 24, 1, 15, 24, 3, kList, 0, "  2.220446049250313E-016"},
-      {"list binary64 huge", D(0x1.fffffffffffffp1023), 24, 1, 15, 24, 3, kList, 0, "  1.797693134862316E+308"},
+      {"list binary64 huge", D(0x1.fffffffffffffp1023), 24, 1, 15, 24, 3, kList, 0,
+       "  1.797693134862316E+308"},
       {"list binary64 -2^-53", D(-0x1p-53), 24, 1, 15, 24, 3, kList, 0, " -1.110223024625157E-016"},
       {"list binary64 2^52", D(0x1p52), 24, 1, 15, 24, 3, kList, 0, "  4.503599627370496E+015"},
       {"list binary128 1.0", Q(kOneHi, 0), 43, 1, 33, 43, 4, kList, 0,
@@ -122,8 +124,8 @@ TEST(EditRealTest, ExponentFormScaleFactor) {
       {"ES12.3 ignores k", D(12.5), 12, -3, 3, 0, 0, kES, 0, "   1.250E+01"},
       {"ES12.3 of 0", D(0.0), 12, 0, 3, 0, 0, kES, 0, "   0.000E+00"},
       {"E12.3E4 stated exponent width", D(12.5), 12, 0, 3, 0, 4, kE | ExponentDigitsGiven, 0, " 0.125E+0002"},
-      {"ES12.3E1 exponent too wide for e", D(1.25e10), 12, 0, 3, 0, 1, kES | ExponentDigitsGiven, 0, Stars(12),
-       EditStatus::EditOverflow},
+      {"ES12.3E1 exponent too wide for e", D(1.25e10), 12, 0, 3, 0, 1, kES | ExponentDigitsGiven, 0,
+       Stars(12), EditStatus::EditOverflow},
       {"DecimalComma E12.3", D(-1.25), 12, 0, 3, 0, 0, kE, DecimalComma, "  -0,125E+01"},
   });
 }
@@ -137,8 +139,8 @@ TEST(EditRealTest, ExponentFieldWidths) {
        EditStatus::EditOverflow},
       {"E44.33 binary128 huge: four digits", Q(0x7FFE'FFFF'FFFF'FFFF, kAllOnes), 44, 0, 33, 0, 0, kE, 0,
        "    0.118973149535723176508575932662801+4933"},
-      {"E16.6E3 binary128 huge", Q(0x7FFE'FFFF'FFFF'FFFF, kAllOnes), 16, 0, 6, 0, 3, kE | ExponentDigitsGiven, 0,
-       Stars(16), EditStatus::EditOverflow},
+      {"E16.6E3 binary128 huge", Q(0x7FFE'FFFF'FFFF'FFFF, kAllOnes), 16, 0, 6, 0, 3, kE | ExponentDigitsGiven,
+       0, Stars(16), EditStatus::EditOverflow},
       {"E12.3 e=1 without stated width: one digit", D(12.5), 12, 0, 3, 0, 1, kE, 0, "    0.125E+2"},
       {"E12.3 e=3 without stated width", D(12.5), 12, 0, 3, 0, 3, kE, 0, "  0.125E+002"},
       {"list binary128 2^-16494", Q(0, 1), 43, 1, 33, 43, 4, kList, 0,
@@ -220,7 +222,8 @@ TEST(EditRealTest, FixedFormScaleFactor) {
 
 TEST(EditRealTest, GeneralForm) {
   CheckAll({
-      {"G12.3 0.09995 (stored below; the probe rounds first)", D(0.09995), 12, 0, 3, 12, 0, kG, 0, "   0.100    "},
+      {"G12.3 0.09995 (stored below; the probe rounds first)", D(0.09995), 12, 0, 3, 12, 0, kG, 0,
+       "   0.100    "},
       {"G12.3 0.099949", D(0.099949), 12, 0, 3, 12, 0, kG, 0, "   0.999E-01"},
       {"G12.3 0.999", D(0.999), 12, 0, 3, 12, 0, kG, 0, "   0.999    "},
       {"G12.3 0.9995", D(0.9995), 12, 0, 3, 12, 0, kG, 0, "    1.00    "},
@@ -238,12 +241,14 @@ TEST(EditRealTest, GeneralForm) {
       {"G10.0 5 k=1", D(5.0), 10, 1, 0, 10, 0, kG, 0, "    5.E+00"},
       {"G12.3 DecimalComma", D(-1.25), 12, 0, 3, 12, 0, kG, DecimalComma, "   -1,25    "},
       {"G5.3 fixed branch narrower than 1", D(1.5), 4, 0, 3, 4, 0, kG, 0, Stars(4), EditStatus::EditOverflow},
-      {"G8.3 fixed branch does not fit w-n", D(-1.5), 8, 0, 3, 8, 0, kG, 0, Stars(8), EditStatus::EditOverflow},
+      {"G8.3 fixed branch does not fit w-n", D(-1.5), 8, 0, 3, 8, 0, kG, 0, Stars(8),
+       EditStatus::EditOverflow},
       {"G12.3 k=2: scale factor ignored in the fixed branch", D(1.5), 12, 2, 3, 12, 0, kG, 0, "    1.50    "},
       {"G12.3 gWidth 1: fixed branch integer part", D(12.5), 12, 0, 3, 1, 0, kG, 0, Stars(12),
        EditStatus::EditOverflow},
       {"G12.3 0 ZeroAsFixed", D(0.0), 12, 0, 3, 12, 0, kG | ZeroAsFixed, 0, "    0.00    "},
-      {"G12.3 0 ZeroAsFixed FixedRangeG", D(0.0), 12, 0, 3, 12, 0, kG | ZeroAsFixed, FixedRangeG, "       0.000"},
+      {"G12.3 0 ZeroAsFixed FixedRangeG", D(0.0), 12, 0, 3, 12, 0, kG | ZeroAsFixed, FixedRangeG,
+       "       0.000"},
       {"G12.3 0 without ZeroAsFixed", D(0.0), 12, 0, 3, 12, 0, kG, 0, "   0.000E+00"},
       {"G14.3 FixedRangeG 1000", D(1000.0), 14, 0, 3, 14, 0, kG, FixedRangeG, "      1000.000"},
       {"G14.3 FixedRangeG -1/3", D(-1.0 / 3.0), 14, 0, 3, 14, 0, kG, FixedRangeG, "    -0.333E+00"},
@@ -312,7 +317,8 @@ TEST(EditRealTest, SpecialValues) {
       {"list binary64 +Inf", inf64, 24, 1, 15, 24, 3, kList, 0, " Infinity" + Blanks(15), kInf},
       {"list binary64 -Inf", ninf64, 24, 1, 15, 24, 3, kList, 0, " -Infinity" + Blanks(14), kInf},
       {"list binary64 NaN", nan64, 24, 1, 15, 24, 3, kList, 0, " NaN" + Blanks(20), kNaN},
-      {"list binary64 negative NaN is unsigned", nnan64, 24, 1, 15, 24, 3, kList, 0, " NaN" + Blanks(20), kNaN},
+      {"list binary64 negative NaN is unsigned", nnan64, 24, 1, 15, 24, 3, kList, 0, " NaN" + Blanks(20),
+       kNaN},
       {"list binary32 +Inf (d=7 < 8: exponent placement)", inf32, 15, 1, 7, 15, 2, kList, 0,
        " Infinity" + Blanks(6), kInf},
       {"list binary32 NaN", nan32, 15, 1, 7, 15, 2, kList, 0, " NaN" + Blanks(11), kNaN},
@@ -330,7 +336,8 @@ TEST(EditRealTest, SpecialValues) {
       {"F2.1 NaN", nan64, 2, 0, 1, 2, 0, kF, 0, Stars(2), kNaN},
       {"F3.1 NaN PlusSign", nan64, 3, 0, 1, 3, 0, kF | PlusSign, 0, "NaN", kNaN},
       {"E15.6 +Inf", inf64, 15, 0, 6, 0, 0, kE, 0, " Infinity" + Blanks(6), kInf},
-      {"E15.6 +Inf PlusSign adds nothing", inf64, 15, 0, 6, 0, 0, kE | PlusSign, 0, " Infinity" + Blanks(6), kInf},
+      {"E15.6 +Inf PlusSign adds nothing", inf64, 15, 0, 6, 0, 0, kE | PlusSign, 0, " Infinity" + Blanks(6),
+       kInf},
       {"E9.1 -Inf exactly w", ninf64, 9, 0, 1, 0, 0, kE, 0, "-Infinity", kInf},
       {"E8.1 -Inf too long", ninf64, 8, 0, 1, 0, 0, kE, 0, Stars(8), kInf},
       {"E10.0 k=0 Inf fails the parameter check", inf64, 10, 0, 0, 0, 0, kE, 0, Stars(10),
@@ -398,7 +405,8 @@ TEST(EditRealDeathTest, RefusedWorkspaceLeavesTheFieldUntouched) {
         if (pages == 0) std::_Exit(3);
         rlimit limit{};
         getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32u << 20);
+        limit.rlim_cur =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32u << 20);
         if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
         const EditStatus status = EditReal(D(1.5), w, 0, 3, 0, 0, kF, 0, field.data());
         const bool untouched = std::all_of(field.begin(), field.end(), [](char c) { return c == '#'; });

@@ -18,7 +18,7 @@ using test::Hex;
 constexpr int kFlags = FE_INVALID | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
 
 constexpr Binary128 kOne = MakeBinary128(0x3FFF000000000000, 0);
-constexpr Binary128 kOnePlusUlp = MakeBinary128(0x3FFF000000000000, 1);      // 1 + 2^-112
+constexpr Binary128 kOnePlusUlp = MakeBinary128(0x3FFF000000000000, 1);  // 1 + 2^-112
 constexpr Binary128 kTwo = MakeBinary128(0x4000000000000000, 0);
 constexpr Binary128 kTwoPowMinus113 = MakeBinary128(0x3F8E000000000000, 0);
 constexpr Binary128 kTwoPowMinus114 = MakeBinary128(0x3F8D000000000000, 0);
@@ -53,7 +53,8 @@ TEST(SubtractBinary128, TableOfLabelledCases) {
       {"same tie, toward zero", kOnePlusUlp, kTwoPowMinus113, kOne, 3},
       {"same tie, upward", kOnePlusUlp, kTwoPowMinus113, kOnePlusUlp, 2},
       {"below half an ulp rounds back to 1", kOne, kTwoPowMinus114, kOne, 0},
-      {"below half an ulp, downward", kOne, kTwoPowMinus114, MakeBinary128(0x3FFEFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF), 1},
+      {"below half an ulp, downward", kOne, kTwoPowMinus114,
+       MakeBinary128(0x3FFEFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF), 1},
       {"subnormal difference, not zero", kSmallestNormal, MakeBinary128(0x0001000000000000, 1),
        MakeBinary128(0x8000000000000000, 1), 0},
       {"subnormal minus subnormal", MakeBinary128(0, 5), kSmallestSubnormal, MakeBinary128(0, 4), 0},
@@ -63,7 +64,8 @@ TEST(SubtractBinary128, TableOfLabelledCases) {
       {"the step below 1", MakeBinary128(0x3FFEFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF), kOne,
        MakeBinary128(0xBF8E000000000000, 0), 0},
       {"overflow to infinity", kLargestFinite, NegateBinary128(kLargestFinite), kInfinity, 0},
-      {"overflow toward zero stays finite", kLargestFinite, NegateBinary128(kLargestFinite), kLargestFinite, 3},
+      {"overflow toward zero stays finite", kLargestFinite, NegateBinary128(kLargestFinite), kLargestFinite,
+       3},
       {"negative overflow rounding up stays finite", NegateBinary128(kLargestFinite), kLargestFinite,
        NegateBinary128(kLargestFinite), 2},
       {"infinity minus -infinity", kInfinity, kMinusInfinity, kInfinity, 0},
@@ -93,7 +95,8 @@ TEST(SubtractBinary128, RaisesTheFlagsOfTheRounding) {
       {"exact", kOnePlusUlp, kOne, 0},
       {"inexact", kOne, kTwoPowMinus114, FE_INEXACT},
       {"overflow", kLargestFinite, NegateBinary128(kLargestFinite), FE_OVERFLOW | FE_INEXACT},
-      {"exact subnormal result raises no underflow", kSmallestNormal, MakeBinary128(0x0001000000000000, 1), 0},
+      {"exact subnormal result raises no underflow", kSmallestNormal, MakeBinary128(0x0001000000000000, 1),
+       0},
       {"infinity minus infinity", kInfinity, kInfinity, FE_INVALID},
       {"signaling NaN operand", kSignalingNaN, kOne, FE_INVALID},
       {"quiet NaN operand", kQuietNaN, kOne, 0},
@@ -194,7 +197,8 @@ std::pair<Binary128, Binary128> OneOperand(test::Rng& rng) { return {test::Rando
 
 TEST(Binary128OracleSweep, MultiplyByTen) {
   SweepAgainstOracle(
-      "multiply by ten", 0x5eed0002, OneOperand, [](Binary128 a, Binary128) { return MultiplyBinary128ByTen(a); },
+      "multiply by ten", 0x5eed0002, OneOperand,
+      [](Binary128 a, Binary128) { return MultiplyBinary128ByTen(a); },
       [](Binary128 a, Binary128) { return test::OracleMultiplyByTen(a); });
 }
 

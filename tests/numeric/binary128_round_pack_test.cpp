@@ -27,15 +27,17 @@ TEST(RoundPackBinary128, TininessIsJudgedAfterRounding) {
   // significand * 2^-16497 with the leading bit at 2^-16383, just below the
   // smallest normal.
   const Case cases[] = {
-      {"115 ones: rounds to the smallest normal at full precision too, not tiny",
-       (kOneBit << 115) - 1, MakeBinary128(0x0001000000000000, 0), FE_INEXACT},
-      {"rounds up to the smallest normal only at subnormal precision: tiny",
-       (kOneBit << 115) - 3, MakeBinary128(0x0001000000000000, 0), FE_UNDERFLOW | FE_INEXACT},
-      {"exact subnormal: no flag", (kOneBit << 115) - 8, MakeBinary128(0x0000FFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF), 0},
+      {"115 ones: rounds to the smallest normal at full precision too, not tiny", (kOneBit << 115) - 1,
+       MakeBinary128(0x0001000000000000, 0), FE_INEXACT},
+      {"rounds up to the smallest normal only at subnormal precision: tiny", (kOneBit << 115) - 3,
+       MakeBinary128(0x0001000000000000, 0), FE_UNDERFLOW | FE_INEXACT},
+      {"exact subnormal: no flag", (kOneBit << 115) - 8,
+       MakeBinary128(0x0000FFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF), 0},
   };
   for (const Case& c : cases) {
     std::feclearexcept(FE_ALL_EXCEPT);
-    const Binary128 r = RoundPackBinary128(false, -16497, c.significand, false, Binary128Rounding::NearestEven);
+    const Binary128 r =
+        RoundPackBinary128(false, -16497, c.significand, false, Binary128Rounding::NearestEven);
     EXPECT_EQ(std::fetestexcept(kFlags), c.flags) << c.label;
     EXPECT_EQ(Hex(r), Hex(c.expected)) << c.label;
   }
@@ -53,8 +55,8 @@ TEST(RoundPackBinary128, OverflowValueFollowsTheDirection) {
   const Case cases[] = {
       {Binary128Rounding::NearestEven, false, inf}, {Binary128Rounding::NearestEven, true, negate(inf)},
       {Binary128Rounding::TowardZero, false, max},  {Binary128Rounding::TowardZero, true, negate(max)},
-      {Binary128Rounding::Up, false, inf},      {Binary128Rounding::Up, true, negate(max)},
-      {Binary128Rounding::Down, false, max},    {Binary128Rounding::Down, true, negate(inf)},
+      {Binary128Rounding::Up, false, inf},          {Binary128Rounding::Up, true, negate(max)},
+      {Binary128Rounding::Down, false, max},        {Binary128Rounding::Down, true, negate(inf)},
   };
   for (const Case& c : cases) {
     std::feclearexcept(FE_ALL_EXCEPT);

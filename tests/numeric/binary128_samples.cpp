@@ -19,33 +19,34 @@ uint128 RandomFraction(Rng& rng) {
     case 0:
     case 1: return Random128(rng) & kFractionMask;
     case 2: return (static_cast<uint128>(rng() & 0xFF) << Below(rng, 105)) & kFractionMask;
-    case 3: return kFractionMask >> Below(rng, 112);                                // ones at the bottom
-    case 4: return (kFractionMask << Below(rng, 112)) & kFractionMask;              // ones at the top
+    case 3: return kFractionMask >> Below(rng, 112);                    // ones at the bottom
+    case 4: return (kFractionMask << Below(rng, 112)) & kFractionMask;  // ones at the top
     default: return Below(rng, 4) == 0 ? 0 : static_cast<uint128>(1) << Below(rng, 112);
   }
 }
 
 std::uint32_t RandomExponent(Rng& rng) {
   switch (Below(rng, 5)) {
-    case 0: return Below(rng, 0x7FFF);              // any finite
-    case 1: return Below(rng, 8);                   // subnormals and the lowest normals
-    case 2: return 0x7FFE - Below(rng, 8);          // the top of the range
-    case 3: return 0x3FFF + Below(rng, 9) - 4;      // around 1
-    default: return 0x3F00 + Below(rng, 0x200);     // ordinary values
+    case 0: return Below(rng, 0x7FFF);           // any finite
+    case 1: return Below(rng, 8);                // subnormals and the lowest normals
+    case 2: return 0x7FFE - Below(rng, 8);       // the top of the range
+    case 3: return 0x3FFF + Below(rng, 9) - 4;   // around 1
+    default: return 0x3F00 + Below(rng, 0x200);  // ordinary values
   }
 }
 
 Binary128 Special(Rng& rng) {
   const bool negative = Coin(rng);
   switch (Below(rng, 8)) {
-    case 0: return MakeFields(negative, 0, 0);                                  // zero
-    case 1: return MakeFields(negative, 0x7FFF, 0);                             // infinity
-    case 2: return MakeFields(negative, 0x7FFF, static_cast<uint128>(1) << 111 | (Random128(rng) & kFractionMask));
+    case 0: return MakeFields(negative, 0, 0);       // zero
+    case 1: return MakeFields(negative, 0x7FFF, 0);  // infinity
+    case 2:
+      return MakeFields(negative, 0x7FFF, static_cast<uint128>(1) << 111 | (Random128(rng) & kFractionMask));
     case 3: return MakeFields(negative, 0x7FFF, 1 + (Random128(rng) & (kFractionMask >> 1)));  // signaling
-    case 4: return MakeFields(negative, 0, 1);                                  // smallest subnormal
-    case 5: return MakeFields(negative, 0x7FFE, kFractionMask);                 // largest finite
-    case 6: return MakeFields(negative, 1, 0);                                  // smallest normal
-    default: return MakeFields(negative, 0, kFractionMask);                     // largest subnormal
+    case 4: return MakeFields(negative, 0, 1);                   // smallest subnormal
+    case 5: return MakeFields(negative, 0x7FFE, kFractionMask);  // largest finite
+    case 6: return MakeFields(negative, 1, 0);                   // smallest normal
+    default: return MakeFields(negative, 0, kFractionMask);      // largest subnormal
   }
 }
 
@@ -75,18 +76,22 @@ std::pair<Binary128, Binary128> RandomSubtractOperands(Rng& rng) {
   };
   switch (Below(rng, 10)) {
     case 0: return {a, RandomOperand(rng)};
-    case 1: return {a, MakeFields(nb, ea, RandomFraction(rng))};                       // equal exponents
-    case 2: {                                                                            // near-cancellation
+    case 1: return {a, MakeFields(nb, ea, RandomFraction(rng))};  // equal exponents
+    case 2: {                                                     // near-cancellation
       const uint128 fraction = FractionOf(a) + (Random128(rng) % 16) - 8;
       return {a, MakeFields(nb, near(static_cast<std::int32_t>(Below(rng, 3)) - 1), fraction)};
     }
-    case 3: return {a, MakeFields(nb, near(-110 - static_cast<std::int32_t>(Below(rng, 8))),
-                                  Coin(rng) ? 0 : RandomFraction(rng))};               // ties and sticky bits
-    case 4: return {a, MakeFields(nb, near(-static_cast<std::int32_t>(Below(rng, 120))), RandomFraction(rng))};
-    case 5: return {MakeFields(Coin(rng), Below(rng, 4), RandomFraction(rng)),          // subnormal differences
-                    MakeFields(Coin(rng), Below(rng, 4), RandomFraction(rng))};
-    case 6: return {MakeFields(SignOf(a), 0x7FFE - Below(rng, 2), RandomFraction(rng)), // overflow
-                    MakeFields(!SignOf(a), 0x7FFE - Below(rng, 3), RandomFraction(rng))};
+    case 3:
+      return {a, MakeFields(nb, near(-110 - static_cast<std::int32_t>(Below(rng, 8))),
+                            Coin(rng) ? 0 : RandomFraction(rng))};  // ties and sticky bits
+    case 4:
+      return {a, MakeFields(nb, near(-static_cast<std::int32_t>(Below(rng, 120))), RandomFraction(rng))};
+    case 5:
+      return {MakeFields(Coin(rng), Below(rng, 4), RandomFraction(rng)),  // subnormal differences
+              MakeFields(Coin(rng), Below(rng, 4), RandomFraction(rng))};
+    case 6:
+      return {MakeFields(SignOf(a), 0x7FFE - Below(rng, 2), RandomFraction(rng)),  // overflow
+              MakeFields(!SignOf(a), 0x7FFE - Below(rng, 3), RandomFraction(rng))};
     case 7: return {a, Coin(rng) ? a : FromBits(ToBits(a) ^ (static_cast<uint128>(1) << 127))};
     case 8: return {a, Special(rng)};
     default: return {Special(rng), a};
@@ -114,10 +119,14 @@ Bits Narrow(Binary128 v) {
   const std::uint32_t e = BiasedExponentOf(v);
   const std::uint32_t maxE = (1u << exponentBits) - 1;
   std::uint32_t narrowE = 0;
-  if (e == 0x7FFF) narrowE = maxE;
-  else if (e < 8) narrowE = e;
-  else if (e > 0x7FF0) narrowE = maxE - 1 - (0x7FFE - e);
-  else narrowE = static_cast<std::uint32_t>((e - 8) % (maxE - 16)) + 8;
+  if (e == 0x7FFF)
+    narrowE = maxE;
+  else if (e < 8)
+    narrowE = e;
+  else if (e > 0x7FF0)
+    narrowE = maxE - 1 - (0x7FFE - e);
+  else
+    narrowE = static_cast<std::uint32_t>((e - 8) % (maxE - 16)) + 8;
   const uint128 fraction = FractionOf(v);
   // Keep both ends of the fraction: the top bits carry the quiet bit, the
   // bottom bits the runs that make carries.

@@ -24,9 +24,9 @@ Binary128 OracleNextafterq(Binary128 x, Binary128 y);
 
 // Limits of binary128 built by __float128 arithmetic from 1, for the model
 // constant checks.
-Binary128 Float128Epsilon();   // the step from 1 to the next value up
-Binary128 Float128Huge();      // the largest finite value
-Binary128 Float128Tiny();      // the smallest normal value
+Binary128 Float128Epsilon();  // the step from 1 to the next value up
+Binary128 Float128Huge();     // the largest finite value
+Binary128 Float128Tiny();     // the smallest normal value
 Binary128 Float128Product(Binary128 a, Binary128 b);
 
 }  // namespace qmr::test

@@ -204,7 +204,8 @@ TEST(NextRepresentableOracleSweep, Binary32AgainstGlibc) {
     const std::uint32_t actual = Bits(nextafterf(F(x), F(y)));
     const std::uint32_t expected = Bits(test::OracleNextafterf(F(x), F(y)));
     if (!SameOrBothNaN<std::uint32_t>(actual, expected, 0x7F800000u)) {
-      ADD_FAILURE() << std::hex << "nextafterf(" << x << ", " << y << ") = " << actual << ", glibc " << expected;
+      ADD_FAILURE() << std::hex << "nextafterf(" << x << ", " << y << ") = " << actual << ", glibc "
+                    << expected;
       return;
     }
   }
@@ -218,7 +219,8 @@ TEST(NextRepresentableOracleSweep, Binary64AgainstGlibc) {
     const std::uint64_t actual = Bits(nextafter(D(x), D(y)));
     const std::uint64_t expected = Bits(test::OracleNextafter(D(x), D(y)));
     if (!SameOrBothNaN<std::uint64_t>(actual, expected, 0x7FF0000000000000u)) {
-      ADD_FAILURE() << std::hex << "nextafter(" << x << ", " << y << ") = " << actual << ", glibc " << expected;
+      ADD_FAILURE() << std::hex << "nextafter(" << x << ", " << y << ") = " << actual << ", glibc "
+                    << expected;
       return;
     }
   }

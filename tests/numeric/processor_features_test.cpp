@@ -15,15 +15,11 @@ TEST(ProcessorFeatureMxcsrBits, OptionalBitsNeedTheProcessorMask) {
     std::uint32_t options, mxcsrMask, expected;
   };
   const Case cases[] = {
-      {0, 0xFFFF, 0},
-      {1, 0, 0x8000},              // flush-to-zero needs no mask bit
-      {2, 0xFFBF, 0},              // no denormals-are-zero in the mask
-      {2, 0xFFFF, 0x40},
-      {3, 0xFFFF, 0x8040},
-      {3, 0xFFBF, 0x8000},
-      {4, 0xFFFF, 0},              // bit 17 not in the mask
-      {4, 0x2FFFF, 0x20000},
-      {7, 0x2FFFF, 0x28040},
+      {0, 0xFFFF, 0},        {1, 0, 0x8000},  // flush-to-zero needs no mask bit
+      {2, 0xFFBF, 0},                         // no denormals-are-zero in the mask
+      {2, 0xFFFF, 0x40},     {3, 0xFFFF, 0x8040},
+      {3, 0xFFBF, 0x8000},   {4, 0xFFFF, 0},  // bit 17 not in the mask
+      {4, 0x2FFFF, 0x20000}, {7, 0x2FFFF, 0x28040},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ProcessorFeatureMxcsrBits(c.options, c.mxcsrMask), c.expected)

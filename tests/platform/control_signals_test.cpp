@@ -36,7 +36,8 @@ TEST(ControlSignals, BlockedInTheStartingThread) {
         StartControlSignalThread([](ControlSignal) { ::_exit(20); });
         sigset_t blocked;
         ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
-        ::_exit(sigismember(&blocked, SIGINT) && sigismember(&blocked, SIGQUIT) && sigismember(&blocked, SIGHUP)
+        ::_exit(sigismember(&blocked, SIGINT) && sigismember(&blocked, SIGQUIT) &&
+                        sigismember(&blocked, SIGHUP)
                     ? 21
                     : 22);
       },

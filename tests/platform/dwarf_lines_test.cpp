@@ -32,21 +32,22 @@ Bytes Program() {
   Bytes p;
   p.insert(p.end(), {0x00, 0x09, 0x02});  // set_address
   Put(p, 0x1000, 8);
-  p.insert(p.end(), {0x03, 0x09});  // advance_line +9
-  p.push_back(0x01);                // copy
-  p.push_back(13 + (4 * 14) + (2 + 5));  // special: address +4, line +2
-  p.insert(p.end(), {0x04, 0x02});  // set_file 2
-  p.insert(p.end(), {0x02, 0x08});  // advance_pc 8
-  p.insert(p.end(), {0x03, 0x79});  // advance_line -7
-  p.push_back(0x01);                // copy
-  p.insert(p.end(), {0x02, 0x04});  // advance_pc 4
+  p.insert(p.end(), {0x03, 0x09});        // advance_line +9
+  p.push_back(0x01);                      // copy
+  p.push_back(13 + (4 * 14) + (2 + 5));   // special: address +4, line +2
+  p.insert(p.end(), {0x04, 0x02});        // set_file 2
+  p.insert(p.end(), {0x02, 0x08});        // advance_pc 8
+  p.insert(p.end(), {0x03, 0x79});        // advance_line -7
+  p.push_back(0x01);                      // copy
+  p.insert(p.end(), {0x02, 0x04});        // advance_pc 4
   p.insert(p.end(), {0x00, 0x01, 0x01});  // end_sequence
   return p;
 }
 
 void PutStandardHeaderFields(Bytes& h) {
-  h.insert(h.end(), {1, 1, 1, static_cast<std::uint8_t>(-5), 14, 13});  // min inst, max ops, is_stmt, base, range, opcode base
-  h.insert(h.end(), {0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1});              // standard opcode lengths
+  h.insert(h.end(), {1, 1, 1, static_cast<std::uint8_t>(-5), 14,
+                     13});  // min inst, max ops, is_stmt, base, range, opcode base
+  h.insert(h.end(), {0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1});  // standard opcode lengths
 }
 
 Bytes Unit(std::uint16_t version, const Bytes& afterHeaderLength, const Bytes& program) {
@@ -109,8 +110,8 @@ std::string Answer(const std::optional<SourceLine>& line) {
 }
 
 const std::pair<std::uint64_t, const char*> kQueries[] = {
-    {0x0FFF, "none"},  {0x1000, "a.cpp:10"}, {0x1003, "a.cpp:10"}, {0x1004, "a.cpp:12"},
-    {0x100B, "a.cpp:12"}, {0x100C, "b.h:5"}, {0x100F, "b.h:5"},       {0x1010, "none"},
+    {0x0FFF, "none"},     {0x1000, "a.cpp:10"}, {0x1003, "a.cpp:10"}, {0x1004, "a.cpp:12"},
+    {0x100B, "a.cpp:12"}, {0x100C, "b.h:5"},    {0x100F, "b.h:5"},    {0x1010, "none"},
 };
 
 TEST(DwarfLines, Version4Rows) {
@@ -173,7 +174,10 @@ TEST(DwarfLines, EntryTableWithoutFieldsButAHugeCountIsRefused) {
 TEST(DwarfLines, LineStepsNearTheLimitWrapInsteadOfOverflowing) {
   // Found by fuzzing: an advance-line step of nearly 2^63 after a positive
   // line. The reader must not overflow (the sanitizer build traps on it).
-  const Bytes input{0x0a, 0x0a, 0x0a, 0x0a, 0x0a, 0x26, 0xb9, 0x02, 0x28, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x08, 0x01, 0x01, 0x0a, 0x26, 0xff, 0xff, 0xb9, 0x0a, 0x03, 0xfd, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x58, 0xff, 0xff, 0xff, 0xff, 0x32, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0a, 0xb9, 0x04, 0x00, 0x00, 0x00};
+  const Bytes input{0x0a, 0x0a, 0x0a, 0x0a, 0x0a, 0x26, 0xb9, 0x02, 0x28, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00,
+                    0x00, 0x00, 0x00, 0x80, 0x08, 0x01, 0x01, 0x0a, 0x26, 0xff, 0xff, 0xb9, 0x0a, 0x03, 0xfd,
+                    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x58, 0xff, 0xff, 0xff, 0xff, 0x32, 0x00,
+                    0x00, 0x00, 0x04, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0a, 0xb9, 0x04, 0x00, 0x00, 0x00};
   std::uint64_t address;
   std::memcpy(&address, input.data(), sizeof address);
   const Bytes bytes(input.begin() + 8, input.end());

@@ -32,7 +32,8 @@ TEST(ClassifyProcessor, OneVendorsLevelsOnly) {
   };
   const Case cases[] = {
       {"no identification", ProcessorIdentification{}, ProcessorClass::Generic},
-      {"other vendor with every level", Identification("AuthenticAMD", kSse3 | kSsse3 | kSse41 | kSse42, kSse | kSse2),
+      {"other vendor with every level",
+       Identification("AuthenticAMD", kSse3 | kSsse3 | kSse41 | kSse42, kSse | kSse2),
        ProcessorClass::Generic},
       {"no SSE", Identification("GenuineIntel", 0, 0), ProcessorClass::Generic},
       {"SSE", Identification("GenuineIntel", 0, kSse), ProcessorClass::Sse},
@@ -88,15 +89,16 @@ TEST(RunTimeControlValue, OptionBits) {
   };
   const Case cases[] = {
       {0, 0x1F},
-      {1u << 0, 0x1D},             // unmask underflow
-      {1u << 1, 0x1B},             // overflow
-      {1u << 2, 0x17},             // zero-divide
-      {1u << 3, 0x0F},             // invalid
-      {1u << 4, 0x1E},             // inexact
-      {1u << 16, 0x0100001F},      // flush denormals
+      {1u << 0, 0x1D},         // unmask underflow
+      {1u << 1, 0x1B},         // overflow
+      {1u << 2, 0x17},         // zero-divide
+      {1u << 3, 0x0F},         // invalid
+      {1u << 4, 0x1E},         // inexact
+      {1u << 16, 0x0100001F},  // flush denormals
       {(1u << 16) | (1u << 9), 0x1F},
   };
-  for (const Case& c : cases) EXPECT_EQ(RunTimeControlValue(c.options), c.expected) << "options " << c.options;
+  for (const Case& c : cases)
+    EXPECT_EQ(RunTimeControlValue(c.options), c.expected) << "options " << c.options;
 }
 
 TEST(ChangedControlWords, TheMaskedFieldsOnly) {
@@ -105,7 +107,7 @@ TEST(ChangedControlWords, TheMaskedFieldsOnly) {
   EXPECT_EQ(ChangedX87ControlWord(0x0C40, 0x1F, kRunTimeControlMask), 0x0C7D);
   EXPECT_EQ(ChangedX87ControlWord(0x037F, 0x1D, kRunTimeControlMask), 0x036F);  // underflow unmasked
   EXPECT_EQ(ChangedX87ControlWord(0x037F, 0x0F, kRunTimeControlMask), 0x037E);  // invalid unmasked
-  EXPECT_EQ(ChangedX87ControlWord(0x0040, 0x1F, kControlInvalid), 0x0041);     // only invalid in the mask
+  EXPECT_EQ(ChangedX87ControlWord(0x0040, 0x1F, kControlInvalid), 0x0041);      // only invalid in the mask
 
   // MXCSR: keeping denormals clears FTZ and DAZ; the denormal-operand mask
   // and the rounding field stay.

@@ -69,7 +69,11 @@ TEST(ProcessControl, ProcessCopyTellsWhetherTheWorkFinished) {
       {"returns", [] {}, true},
       {"fails", [] { ::_exit(1); }, false},
       {"faults", [] { ::raise(SIGSEGV); }, false},
-      {"never ends (given up at the deadline)", [] { for (;;) ::pause(); }, false},
+      {"never ends (given up at the deadline)",
+       [] {
+         for (;;) ::pause();
+       },
+       false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunInProcessCopy(c.work, 200), c.finished) << c.what;

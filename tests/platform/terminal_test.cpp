@@ -105,8 +105,7 @@ TEST(Terminal, FirstPrepareSwitchesToSingleKeysAndRestoreKeepsWhatWasTyped) {
     Say(n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : "nothing");
   });
   EXPECT_TRUE(child.exited);
-  EXPECT_EQ(child.text,
-            "icanon echo isig\nopen\n-icanon -echo isig\n2\n2\nicanon echo isig\nab\n");
+  EXPECT_EQ(child.text, "icanon echo isig\nopen\n-icanon -echo isig\n2\n2\nicanon echo isig\nab\n");
 }
 
 TEST(Terminal, RestoreBeforeTheFirstPollLeavesTheModeAlone) {

@@ -24,9 +24,15 @@ std::string Token(const FormatItem& item) {
     case FormatCategory::Colon: out = ":"; break;
     case FormatCategory::A: out = "A"; break;
     case FormatCategory::AWidth: out = "A" + std::to_string(item.width); break;
-    case FormatCategory::EWidth: out = "E" + std::to_string(item.width) + "." + std::to_string(item.digits); break;
-    case FormatCategory::DWidth: out = "D" + std::to_string(item.width) + "." + std::to_string(item.digits); break;
-    case FormatCategory::LiteralText: out = "'" + std::string(item.text, static_cast<std::size_t>(item.width)) + "'"; break;
+    case FormatCategory::EWidth:
+      out = "E" + std::to_string(item.width) + "." + std::to_string(item.digits);
+      break;
+    case FormatCategory::DWidth:
+      out = "D" + std::to_string(item.width) + "." + std::to_string(item.digits);
+      break;
+    case FormatCategory::LiteralText:
+      out = "'" + std::string(item.text, static_cast<std::size_t>(item.width)) + "'";
+      break;
     case FormatCategory::Q: out = "Q"; break;
     case FormatCategory::Dollar: out = "$"; break;
     default: out = "#" + std::to_string(static_cast<int>(item.category)); break;
@@ -75,8 +81,8 @@ TEST(NextFormatItemTest, WalkTable) {
                 FormatEnd()}),
        17, "A E15.6 D24.15 D24.15 E15.6 D24.15 D24.15 A END E15.6 D24.15 D24.15 E15.6 D24.15 D24.15 A END"},
       {"repeat count comes with the item", Program({FormatBegin(), AItem(3), FormatEnd()}), 3, "Ax3 END Ax3"},
-      {"long group begin", Program({FormatBegin(), Long(0x03, 2, 0), AItem(), Long(0x04, 1, 0), FormatEnd()}), 4,
-       "A A END A"},
+      {"long group begin", Program({FormatBegin(), Long(0x03, 2, 0), AItem(), Long(0x04, 1, 0), FormatEnd()}),
+       4, "A A END A"},
       // Without skipping a pass that returns nothing this would walk 4e18 passes.
       {"control-only group passes are skipped",
        Program({FormatBegin(), AItem(), Long(0x03, 2000000000, 0), Long(0x03, 2000000000, 0), ScaleFactor(1),
@@ -86,8 +92,8 @@ TEST(NextFormatItemTest, WalkTable) {
        Program({FormatBegin(), Literal("ab"), Short(0x44), Short(0x45), ColonItem(), FormatEnd()}), 5,
        "'ab' Q $ : END"},
       {"control items are passed over",
-       Program({FormatBegin(), Short(0x3A), Short(0x3B), Short(0x3C), Short(0x64), Short(0x6A), ScaleFactor(2),
-                AItem(), FormatEnd()}),
+       Program({FormatBegin(), Short(0x3A), Short(0x3B), Short(0x3C), Short(0x64), Short(0x6A),
+                ScaleFactor(2), AItem(), FormatEnd()}),
        2, "A END"},
       {"opcode 0x34", Program({FormatBegin(), AItem(), Short(0x34), FormatEnd()}), 3, "A ERR62"},
       {"opcode 0x74", Program({FormatBegin(), AItem(), Short(0x74), FormatEnd()}), 3, "A ERR62"},
@@ -102,11 +108,12 @@ TEST(NextFormatItemTest, WalkTable) {
       {"TRn", Program({FormatBegin(), Long(0x0E, 1, 3), AItem(), FormatEnd()}), 1, "ERR62"},
       {"repeat 0 on A", Program({FormatBegin(), AItem(0), FormatEnd()}), 1, "ERR62"},
       {"repeat 0 on a long E", Program({FormatBegin(), EItem(15, 6, 0), FormatEnd()}), 1, "ERR62"},
-      {"negative repeat on a group", Program({FormatBegin(), Long(0x03, -1, 0), AItem(), GroupEnd(), FormatEnd()}),
-       1, "ERR62"},
+      {"negative repeat on a group",
+       Program({FormatBegin(), Long(0x03, -1, 0), AItem(), GroupEnd(), FormatEnd()}), 1, "ERR62"},
       {"expression flags", Program({FormatBegin(), Long(0x1F, 1, 15, 6, 0, 2), FormatEnd()}), 1, "ERR62"},
       {"negative width", Program({FormatBegin(), Long(0x1F, 1, -15, 6), FormatEnd()}), 1, "ERR62"},
-      {"kP beyond a signed byte", Program({FormatBegin(), ScaleFactor(128), AItem(), FormatEnd()}), 1, "ERR62"},
+      {"kP beyond a signed byte", Program({FormatBegin(), ScaleFactor(128), AItem(), FormatEnd()}), 1,
+       "ERR62"},
       {"kP at the signed byte's ends",
        Program({FormatBegin(), ScaleFactor(-128), ScaleFactor(127), AItem(), FormatEnd()}), 1, "A"},
   };
@@ -130,8 +137,8 @@ TEST(NextFormatItemTest, GroupsNestSixteenDeep) {
 // k stays until the statement ends (reversion to a group does not run the kP
 // before it again) and is 0 after a reset.
 TEST(NextFormatItemTest, ScaleFactorKeptUntilReset) {
-  const Bytes program =
-      Program({FormatBegin(), ScaleFactor(1), GroupBegin(1), EItem(15, 6), GroupEnd(), ScaleFactor(-3), FormatEnd()});
+  const Bytes program = Program(
+      {FormatBegin(), ScaleFactor(1), GroupBegin(1), EItem(15, 6), GroupEnd(), ScaleFactor(-3), FormatEnd()});
   FormatCursor cursor;
   ResetFormatCursor(cursor, program.data());
   EXPECT_EQ(cursor.scaleFactor, 0);
@@ -154,11 +161,11 @@ struct ModeCase {
 TEST(NextFormatItemTest, ModeItems) {
   using R = RoundingRequest;
   const ModeCase cases[] = {
-      {Short(0x3C), SignMode::Plus, R::None, DecimalMode::Point},             // SP
-      {Short(0x3D), SignMode::Suppress, R::None, DecimalMode::Point},         // SS
-      {Short(0x3E), SignMode::ProcessorDefault, R::None, DecimalMode::Point}, // S
-      {Short(0x3A), SignMode::ProcessorDefault, R::None, DecimalMode::Point}, // BN
-      {Short(0x3B), SignMode::ProcessorDefault, R::None, DecimalMode::Point}, // BZ
+      {Short(0x3C), SignMode::Plus, R::None, DecimalMode::Point},              // SP
+      {Short(0x3D), SignMode::Suppress, R::None, DecimalMode::Point},          // SS
+      {Short(0x3E), SignMode::ProcessorDefault, R::None, DecimalMode::Point},  // S
+      {Short(0x3A), SignMode::ProcessorDefault, R::None, DecimalMode::Point},  // BN
+      {Short(0x3B), SignMode::ProcessorDefault, R::None, DecimalMode::Point},  // BZ
       {Short(0x64), SignMode::ProcessorDefault, R::Up, DecimalMode::Point},
       {Short(0x65), SignMode::ProcessorDefault, R::Down, DecimalMode::Point},
       {Short(0x66), SignMode::ProcessorDefault, R::Zero, DecimalMode::Point},
@@ -211,8 +218,9 @@ TEST(NextFormatItemTest, DataDescriptorMetSinceReentry) {
   EXPECT_EQ(MetFlags(Program({FormatBegin(), SlashItem(), AItem(), FormatEnd()}), 4), "/- A+ END+ /- ");
   EXPECT_EQ(MetFlags(Program({FormatBegin(), SlashItem(), FormatEnd()}), 3), "/- END- /- ");
   // A top-level group is where the next pass starts: it has no descriptor.
-  EXPECT_EQ(MetFlags(Program({FormatBegin(), AItem(), GroupBegin(1), SlashItem(), GroupEnd(), FormatEnd()}), 3),
-            "A+ /- END- ");
+  EXPECT_EQ(
+      MetFlags(Program({FormatBegin(), AItem(), GroupBegin(1), SlashItem(), GroupEnd(), FormatEnd()}), 3),
+      "A+ /- END- ");
   // A nested group is part of the top-level group's pass.
   EXPECT_EQ(MetFlags(Program({FormatBegin(), GroupBegin(1), AItem(), GroupBegin(1), SlashItem(), GroupEnd(),
                               GroupEnd(), FormatEnd()}),

@@ -90,18 +90,15 @@ struct OpcodeCase {
 // The boundaries of every opcode range.
 TEST(FormatItemDecodeTest, OpcodeRanges) {
   const OpcodeCase cases[] = {
-      {0x00, -1, 0},   // category 0
-      {0x01, 1, 12},   {0x02, 2, 12},   {0x1B, 27, 12},  {0x1D, 29, 12},  {0x1E, 30, 12},
-      {0x1F, 31, 12},  {0x20, 32, 12},  {0x33, 51, 12},
-      {0x34, -1, 0},
-      {0x35, -1, 0},   // short category 0
-      {0x36, 1, 4},    {0x37, 2, 4},    {0x47, 18, 4},   {0x48, 19, 4},   {0x50, 27, 4},
-      {0x51, 29, 4},   {0x52, 30, 4},   {0x53, 31, 4},   {0x54, 33, 4},   {0x55, 34, 4},
-      {0x56, 36, 4},   {0x57, 37, 4},   {0x58, 38, 4},   {0x59, 39, 4},   {0x5A, 40, 4},
-      {0x5B, 41, 4},   {0x5C, 42, 4},   {0x5D, 43, 4},   {0x5E, 44, 4},   {0x5F, 45, 4},
-      {0x60, 46, 4},   {0x61, 47, 4},   {0x62, 49, 4},   {0x63, 50, 4},
-      {0x64, 108, 4},  {0x6B, 115, 4},  {0x6C, 108, 12}, {0x73, 115, 12},
-      {0x74, -1, 0},   {0x80, -1, 0},   {0xFF, -1, 0},
+      {0x00, -1, 0},  // category 0
+      {0x01, 1, 12},  {0x02, 2, 12},  {0x1B, 27, 12},  {0x1D, 29, 12},  {0x1E, 30, 12}, {0x1F, 31, 12},
+      {0x20, 32, 12}, {0x33, 51, 12}, {0x34, -1, 0},   {0x35, -1, 0},  // short category 0
+      {0x36, 1, 4},   {0x37, 2, 4},   {0x47, 18, 4},   {0x48, 19, 4},   {0x50, 27, 4},  {0x51, 29, 4},
+      {0x52, 30, 4},  {0x53, 31, 4},  {0x54, 33, 4},   {0x55, 34, 4},   {0x56, 36, 4},  {0x57, 37, 4},
+      {0x58, 38, 4},  {0x59, 39, 4},  {0x5A, 40, 4},   {0x5B, 41, 4},   {0x5C, 42, 4},  {0x5D, 43, 4},
+      {0x5E, 44, 4},  {0x5F, 45, 4},  {0x60, 46, 4},   {0x61, 47, 4},   {0x62, 49, 4},  {0x63, 50, 4},
+      {0x64, 108, 4}, {0x6B, 115, 4}, {0x6C, 108, 12}, {0x73, 115, 12}, {0x74, -1, 0},  {0x80, -1, 0},
+      {0xFF, -1, 0},
   };
   for (const OpcodeCase& c : cases) {
     // Operands zero apart from a repeat count of 1 where a layout reads one.
@@ -146,7 +143,8 @@ struct LayoutCase {
 TEST(FormatItemDecodeTest, OperandLayouts) {
   const LayoutCase cases[] = {
       {"long E15.6", {0x1F, 0, 0, 6, 1, 0, 0, 0, 15, 0, 0, 0}, FormatCategory::EWidth, 1, 15, 6, 0, 12},
-      {"long E20.10E3 x 300", test::Long(0x20, 300, 20, 10, 3), FormatCategory::EWidthExponent, 300, 20, 10, 3, 12},
+      {"long E20.10E3 x 300", test::Long(0x20, 300, 20, 10, 3), FormatCategory::EWidthExponent, 300, 20, 10,
+       3, 12},
       {"long -2P", test::Long(0x0A, 1, -2), FormatCategory::ScaleFactor, 1, -2, 0, 0, 12},
       {"long 7X: n is the r field", test::Long(0x0B, 7, 0), FormatCategory::SkipColumns, 1, 7, 0, 0, 12},
       {"long T12: n is the w field", test::Long(0x0C, 1, 12), FormatCategory::Tab, 1, 12, 0, 0, 12},

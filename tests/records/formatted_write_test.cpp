@@ -129,17 +129,23 @@ struct ReportRecordCase {
 // terminator 2, then the value with the terminator 1.
 TEST_F(FormattedWriteTest, NearestRecordsOfTheReport) {
   const ReportRecordCase cases[] = {
-      {Of(formats::kFormat1), {Text(" nearest(1., +)=", kMore), R4(std::nextafter(1.0f, 2.0f), kEnd)},
+      {Of(formats::kFormat1),
+       {Text(" nearest(1., +)=", kMore), R4(std::nextafter(1.0f, 2.0f), kEnd)},
        " nearest(1., +)=   1.000000E+00"},
-      {Of(formats::kFormat2), {Text(" nearest(1., -)=", kMore), R4(std::nextafter(1.0f, 0.0f), kEnd)},
+      {Of(formats::kFormat2),
+       {Text(" nearest(1., -)=", kMore), R4(std::nextafter(1.0f, 0.0f), kEnd)},
        " nearest(1., -)=   9.999999E-01"},
-      {Of(formats::kFormat3), {Text(" nearest(1.D0, +)=", kMore), R8(std::nextafter(1.0, 2.0), kEnd)},
+      {Of(formats::kFormat3),
+       {Text(" nearest(1.D0, +)=", kMore), R8(std::nextafter(1.0, 2.0), kEnd)},
        " nearest(1.D0, +)=   1.000000000000000D+00"},
-      {Of(formats::kFormat4), {Text(" nearest(1.D0, -)=", kMore), R8(std::nextafter(1.0, 0.0), kEnd)},
+      {Of(formats::kFormat4),
+       {Text(" nearest(1.D0, -)=", kMore), R8(std::nextafter(1.0, 0.0), kEnd)},
        " nearest(1.D0, -)=   9.999999999999999D-01"},
-      {Of(formats::kFormat5), {Text(" nearest(1.Q0, +)=", kMore), R16(kOnePlus128, kEnd)},
+      {Of(formats::kFormat5),
+       {Text(" nearest(1.Q0, +)=", kMore), R16(kOnePlus128, kEnd)},
        " nearest(1.Q0, +)=     1." + std::string(33, '0') + "D+00"},
-      {Of(formats::kFormat6), {Text(" nearest(1.Q0, -)=", kMore), R16(kOneMinus128, kEnd)},
+      {Of(formats::kFormat6),
+       {Text(" nearest(1.Q0, -)=", kMore), R16(kOneMinus128, kEnd)},
        " nearest(1.Q0, -)=     9." + std::string(33, '9') + "D-01"},
   };
   std::string expected;
@@ -154,7 +160,8 @@ TEST_F(FormattedWriteTest, NearestRecordsOfTheReport) {
 }
 
 TEST_F(FormattedWriteTest, ConsoleFormatsOnAFileUnit) {
-  RunStatement(kUnit, Of(formats::kFormat7), {Text(" Fisier de rezultate: ", kMore), Text("Dorurerur-QMR.rez", kEnd)});
+  RunStatement(kUnit, Of(formats::kFormat7),
+               {Text(" Fisier de rezultate: ", kMore), Text("Dorurerur-QMR.rez", kEnd)});
   RunStatement(kUnit, Of(formats::kFormat8), {Text(" Apasa orice tasta", kEnd)});
   EXPECT_EQ(Records(), "\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\n Apasa orice tasta\r\n");
 }
@@ -167,7 +174,8 @@ TEST_F(FormattedWriteTest, ConsoleUnitConnectedAtFirstUse) {
   const int fd = ::open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
   ::dup2(fd, 1);
-  RunStatement(kConsoleUnit, Of(formats::kFormat7), {Text(" Fisier de rezultate: ", kMore), Text("Dorurerur-QMR.rez", kEnd)});
+  RunStatement(kConsoleUnit, Of(formats::kFormat7),
+               {Text(" Fisier de rezultate: ", kMore), Text("Dorurerur-QMR.rez", kEnd)});
   RunStatement(kConsoleUnit, Of(formats::kFormat8), {Text(" Apasa orice tasta", kEnd)});
   ::dup2(saved, 1);
   ::close(saved);
@@ -185,37 +193,59 @@ struct StatementCase {
 TEST_F(FormattedWriteTest, WalkAsTheRecordsShowIt) {
   const Bytes e = EItem(15, 6);
   const StatementCase cases[] = {
-      {"a descriptor held pending across calls", Of(formats::kFormat1),
+      {"a descriptor held pending across calls",
+       Of(formats::kFormat1),
        {NoItem(kMore), Text(" nearest(1., +)=", kMore), NoItem(kMore), R4(1.5f, kEnd)},
        " nearest(1., +)=   1.500000E+00\r\n"},
-      {"format end held pending, leftover items start a new record", Program({FormatBegin(), AItem(), FormatEnd()}),
-       {Text("ab", kMore), Text("cd", kMore), Text("ef", kEnd)}, "ab\r\ncd\r\nef\r\n"},
+      {"format end held pending, leftover items start a new record",
+       Program({FormatBegin(), AItem(), FormatEnd()}),
+       {Text("ab", kMore), Text("cd", kMore), Text("ef", kEnd)},
+       "ab\r\ncd\r\nef\r\n"},
       {"reversion to the top-level group keeps k",
        Program({FormatBegin(), AItem(), ScaleFactor(1), GroupBegin(1), e, GroupEnd(), FormatEnd()}),
-       {Text("x", kMore), R8(1.0, kMore), R8(2.0, kEnd)}, "x   1.000000E+00\r\n   2.000000E+00\r\n"},
-      {"/ gives an empty record", Program({FormatBegin(), AItem(), SlashItem(2), AItem(), FormatEnd()}),
-       {Text("x", kMore), Text("y", kEnd)}, "x\r\n\r\ny\r\n"},
-      {"/ after the last item still ends a record", Program({FormatBegin(), AItem(), SlashItem(), AItem(), FormatEnd()}),
-       {Text("x", kEnd)}, "x\r\n\r\n"},
+       {Text("x", kMore), R8(1.0, kMore), R8(2.0, kEnd)},
+       "x   1.000000E+00\r\n   2.000000E+00\r\n"},
+      {"/ gives an empty record",
+       Program({FormatBegin(), AItem(), SlashItem(2), AItem(), FormatEnd()}),
+       {Text("x", kMore), Text("y", kEnd)},
+       "x\r\n\r\ny\r\n"},
+      {"/ after the last item still ends a record",
+       Program({FormatBegin(), AItem(), SlashItem(), AItem(), FormatEnd()}),
+       {Text("x", kEnd)},
+       "x\r\n\r\n"},
       {": stops when the list is done",
-       Program({FormatBegin(), AItem(), ColonItem(), SlashItem(), AItem(), FormatEnd()}), {Text("x", kEnd)},
+       Program({FormatBegin(), AItem(), ColonItem(), SlashItem(), AItem(), FormatEnd()}),
+       {Text("x", kEnd)},
        "x\r\n"},
-      {": held pending, then passed", Program({FormatBegin(), AItem(), ColonItem(), AItem(), FormatEnd()}),
-       {Text("x", kMore), Text("y", kEnd)}, "xy\r\n"},
+      {": held pending, then passed",
+       Program({FormatBegin(), AItem(), ColonItem(), AItem(), FormatEnd()}),
+       {Text("x", kMore), Text("y", kEnd)},
+       "xy\r\n"},
       {"descriptors outnumber the items: nothing after the first unused one",
-       Program({FormatBegin(), AItem(), e, Literal("never"), SlashItem(), FormatEnd()}), {Text("x", kEnd)},
+       Program({FormatBegin(), AItem(), e, Literal("never"), SlashItem(), FormatEnd()}),
+       {Text("x", kEnd)},
        "x\r\n"},
       {"a statement without items writes an empty record", Of(formats::kFormat8), {NoItem(kEnd)}, "\r\n"},
-      {"A of length 0 writes nothing", Program({FormatBegin(), AItem(), AItem(), FormatEnd()}),
-       {Text("", kMore), Text("x", kEnd)}, "x\r\n"},
+      {"A of length 0 writes nothing",
+       Program({FormatBegin(), AItem(), AItem(), FormatEnd()}),
+       {Text("", kMore), Text("x", kEnd)},
+       "x\r\n"},
       {"A keeps trailing blanks", Of(formats::kFormat8), {Text("ab  ", kEnd)}, "ab  \r\n"},
-      {"Aw pads on the left and cuts on the right", Program({FormatBegin(), AwItem(5), AwItem(3), FormatEnd()}),
-       {Text("ab", kMore), Text("abcdef", kEnd)}, "   ababc\r\n"},
-      {"a field overflow under the system's options", Program({FormatBegin(), EItem(5, 2), FormatEnd()}),
-       {R8(1.0, kEnd)}, "*****\r\n"},
-      {"Ew.dEe", Program({FormatBegin(), Long(0x20, 1, 12, 3, 3), FormatEnd()}), {R8(1.0, kEnd)},
+      {"Aw pads on the left and cuts on the right",
+       Program({FormatBegin(), AwItem(5), AwItem(3), FormatEnd()}),
+       {Text("ab", kMore), Text("abcdef", kEnd)},
+       "   ababc\r\n"},
+      {"a field overflow under the system's options",
+       Program({FormatBegin(), EItem(5, 2), FormatEnd()}),
+       {R8(1.0, kEnd)},
+       "*****\r\n"},
+      {"Ew.dEe",
+       Program({FormatBegin(), Long(0x20, 1, 12, 3, 3), FormatEnd()}),
+       {R8(1.0, kEnd)},
        "  0.100E+001\r\n"},
-      {"binary32 under D", Program({FormatBegin(), DItem(24, 15), FormatEnd()}), {R4(1.5f, kEnd)},
+      {"binary32 under D",
+       Program({FormatBegin(), DItem(24, 15), FormatEnd()}),
+       {R4(1.5f, kEnd)},
        "   0.150000000000000D+01\r\n"},
   };
   std::string expected;
@@ -245,18 +275,18 @@ struct ModeCase {
 TEST_F(FormattedWriteTest, ModesReachTheField) {
   const ModeCase cases[] = {
       {Bytes{}, 0.125, "    0.12E+00"},
-      {Short(0x3C), 0.125, "   +0.12E+00"},                                  // SP
-      {Program({Short(0x3C), Short(0x3D)}), 0.125, "    0.12E+00"},           // SP, SS
-      {Program({Short(0x3C), Short(0x3E)}), 0.125, "    0.12E+00"},           // SP, S
-      {Short(0x64), 0.125, "    0.13E+00"},                                  // RU
-      {Short(0x65), -0.125, "   -0.13E+00"},                                 // RD
+      {Short(0x3C), 0.125, "   +0.12E+00"},                          // SP
+      {Program({Short(0x3C), Short(0x3D)}), 0.125, "    0.12E+00"},  // SP, SS
+      {Program({Short(0x3C), Short(0x3E)}), 0.125, "    0.12E+00"},  // SP, S
+      {Short(0x64), 0.125, "    0.13E+00"},                          // RU
+      {Short(0x65), -0.125, "   -0.13E+00"},                         // RD
       {Short(0x65), 0.125, "    0.12E+00"},
-      {Short(0x66), 0.375, "    0.37E+00"},                                  // RZ
-      {Short(0x67), 0.125, "    0.12E+00"},                                  // RN
-      {Short(0x68), 0.125, "    0.13E+00"},                                  // RC
-      {Short(0x69), 0.375, "    0.38E+00"},                                  // RP
-      {Short(0x6A), -1.25, "   -0,12E+01"},                                  // DC
-      {Program({Short(0x6A), Short(0x6B)}), 1.25, "    0.12E+01"},            // DC, DP
+      {Short(0x66), 0.375, "    0.37E+00"},                         // RZ
+      {Short(0x67), 0.125, "    0.12E+00"},                         // RN
+      {Short(0x68), 0.125, "    0.13E+00"},                         // RC
+      {Short(0x69), 0.375, "    0.38E+00"},                         // RP
+      {Short(0x6A), -1.25, "   -0,12E+01"},                         // DC
+      {Program({Short(0x6A), Short(0x6B)}), 1.25, "    0.12E+01"},  // DC, DP
   };
   std::string expected;
   for (const ModeCase& c : cases) {
@@ -286,7 +316,8 @@ TEST_F(FormattedWriteTest, CharacterItemGrowsTheRecord) {
   const std::int32_t limit = unit_->recordLimit;
   RunStatement(kUnit, Of(formats::kFormat8), {Text(std::string(static_cast<std::size_t>(limit), 'x'), kEnd)});
   EXPECT_EQ(unit_->recordLimit, limit);
-  EXPECT_EQ(Records(), caption + "   1.000000E+00\r\n" + std::string(static_cast<std::size_t>(limit), 'x') + "\r\n");
+  EXPECT_EQ(Records(),
+            caption + "   1.000000E+00\r\n" + std::string(static_cast<std::size_t>(limit), 'x') + "\r\n");
 }
 
 TEST_F(FormattedWriteTest, FieldUpToTheGivenRecordLength) {
@@ -301,7 +332,8 @@ TEST_F(FormattedWriteTest, FieldUpToTheGivenRecordLength) {
 TEST_F(FormattedWriteTest, ConversionErrorWhenNotSwitchedOff) {
   const Bytes program = Program({FormatBegin(), AItem(), EItem(5, 2), AItem(), FormatEnd()});
   testing::internal::CaptureStderr();
-  RunStatement(kUnit, program, {Text("a", kMore), R8(1.0, kMore), Text("b", kEnd)}, kStatementOptions & ~(1u << 25));
+  RunStatement(kUnit, program, {Text("a", kMore), R8(1.0, kMore), Text("b", kEnd)},
+               kStatementOptions & ~(1u << 25));
   const std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_NE(messages.find("(63)"), std::string::npos) << messages;
   EXPECT_NE(messages.find("output conversion error, unit 12"), std::string::npos) << messages;
@@ -353,19 +385,49 @@ TEST_F(FormattedWriteDeathTest, StatementFailures) {
   const FailureCase cases[] = {
       {"character item under E", e, {Text("x", kEnd)}, kStatementOptions, 61, ""},
       {"1-byte integer under E", e, {Value(ItemKind::Int1, std::int8_t{1}, kEnd)}, kStatementOptions, 61, ""},
-      {"2-byte integer under E", e, {Value(ItemKind::Int2, std::int16_t{1}, kEnd)}, kStatementOptions, 61, ""},
-      {"4-byte integer under E without mapping", e, {Value(ItemKind::Int4, std::int32_t{1}, kEnd)}, noMapping, 61, ""},
-      {"real under A", Of(formats::kFormat8), {R8(1.0, kEnd)}, kStatementOptions, 61, ""},
-      {"literal text", Program({FormatBegin(), Literal("ab"), FormatEnd()}), {NoItem(kEnd)}, kStatementOptions, 62, ""},
-      {"F is not edited here", Program({FormatBegin(), Short(0x54, 1, 8, 2), FormatEnd()}), {R8(1.0, kEnd)},
-       kStatementOptions, 62, ""},
-      {"no item opcode", Program({FormatBegin(), Short(0x74), FormatEnd()}), {NoItem(kEnd)}, kStatementOptions, 62,
+      {"2-byte integer under E",
+       e,
+       {Value(ItemKind::Int2, std::int16_t{1}, kEnd)},
+       kStatementOptions,
+       61,
        ""},
-      {"items left and no data edit descriptor", Program({FormatBegin(), SlashItem(), FormatEnd()}),
-       {Text("x", kEnd)}, kStatementOptions, 105, "\r\n"},
+      {"4-byte integer under E without mapping",
+       e,
+       {Value(ItemKind::Int4, std::int32_t{1}, kEnd)},
+       noMapping,
+       61,
+       ""},
+      {"real under A", Of(formats::kFormat8), {R8(1.0, kEnd)}, kStatementOptions, 61, ""},
+      {"literal text",
+       Program({FormatBegin(), Literal("ab"), FormatEnd()}),
+       {NoItem(kEnd)},
+       kStatementOptions,
+       62,
+       ""},
+      {"F is not edited here",
+       Program({FormatBegin(), Short(0x54, 1, 8, 2), FormatEnd()}),
+       {R8(1.0, kEnd)},
+       kStatementOptions,
+       62,
+       ""},
+      {"no item opcode",
+       Program({FormatBegin(), Short(0x74), FormatEnd()}),
+       {NoItem(kEnd)},
+       kStatementOptions,
+       62,
+       ""},
+      {"items left and no data edit descriptor",
+       Program({FormatBegin(), SlashItem(), FormatEnd()}),
+       {Text("x", kEnd)},
+       kStatementOptions,
+       105,
+       "\r\n"},
       {"items left and none in the group reverted to",
        Program({FormatBegin(), AItem(), GroupBegin(1), SlashItem(), GroupEnd(), FormatEnd()}),
-       {Text("x", kMore), Text("y", kEnd)}, kStatementOptions, 105, "x\r\n"},
+       {Text("x", kMore), Text("y", kEnd)},
+       kStatementOptions,
+       105,
+       "x\r\n"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const FailureCase& c = cases[i];

@@ -27,7 +27,8 @@ std::string Describe(const DescriptorText& t) {
     default:
       if (t.item.category == static_cast<FormatCategory>(static_cast<int>(FormatCategory::ENFirst) + 1)) {
         s = "ENw.dEe";
-      } else if (t.item.category == static_cast<FormatCategory>(static_cast<int>(FormatCategory::ESFirst) + 1)) {
+      } else if (t.item.category ==
+                 static_cast<FormatCategory>(static_cast<int>(FormatCategory::ESFirst) + 1)) {
         s = "ESw.dEe";
       } else {
         s = "category " + std::to_string(static_cast<int>(t.item.category));

@@ -57,13 +57,13 @@ TEST(EditDriver, MalformedLinesAreAnsweredWithErrors) {
       "D 8 3FF0000000000000 0 1 0",
       "D 8 3FF0000000000000 0 1 0 0 0",
       "D 2 3FF0 0 1 0 0",
-      "D 8 3FF000000000000 0 1 0 0",     // 15 hex digits
-      "D 8 3FF00000000000000 0 1 0 0",   // 17
-      "D 4 3FF0000000000000 0 1 0 0",    // binary64 pattern for binary32
+      "D 8 3FF000000000000 0 1 0 0",    // 15 hex digits
+      "D 8 3FF00000000000000 0 1 0 0",  // 17
+      "D 4 3FF0000000000000 0 1 0 0",   // binary64 pattern for binary32
       "D 8 0x3FF0000000000 0 1 0 0",
       "D 8 3FF000000000000G 0 1 0 0",
       "D 8 3FF0000000000000 2 1 0 0",
-      "D 8 3FF0000000000000 0 0 0 0",    // fewer than one significant digit
+      "D 8 3FF0000000000000 0 0 0 0",  // fewer than one significant digit
       "D 8 3FF0000000000000 0 -1 0 0",
       "D 8 3FF0000000000000 0 100001 0 0",
       "D 8 3FF0000000000000 1 -100001 0 0",
@@ -84,8 +84,9 @@ TEST(EditDriver, MalformedLinesAreAnsweredWithErrors) {
   EXPECT_EQ(answer.rfind("error: ", 0), 0u);
   EXPECT_LT(answer.size(), 200u);
   // Control bytes are shown escaped, so the answer stays one readable line.
-  EXPECT_EQ(AnswerRequestLine(std::string("\x01\r\xff\"z", 5)),
-            "error: expected an edit descriptor and a value (or a D or E request), got \"\\x01\\x0D\\xFF\\x22z\"");
+  EXPECT_EQ(
+      AnswerRequestLine(std::string("\x01\r\xff\"z", 5)),
+      "error: expected an edit descriptor and a value (or a D or E request), got \"\\x01\\x0D\\xFF\\x22z\"");
 }
 
 TEST(EditDriver, FieldParsers) {

@@ -24,12 +24,12 @@ struct Shape {
 // ExponentForm 0x1, FixedForm 0x2, LetterD 0x4, Engineering 0x200,
 // Scientific 0x400; a G of a zero takes the fixed branch (ZeroAsFixed 0x100000).
 constexpr Shape kShapes[] = {
-    {"E", true, 0x1}, {"D", false, 0x5}, {"ES", true, 0x400}, {"EN", true, 0x200},
-    {"F", false, 0x2}, {"G", true, 0x100000},
+    {"E", true, 0x1},    {"D", false, 0x5}, {"ES", true, 0x400},
+    {"EN", true, 0x200}, {"F", false, 0x2}, {"G", true, 0x100000},
 };
 
 struct Rounding {
-  const char* mode;       // "" for none
+  const char* mode;  // "" for none
   std::uint32_t selector;
 };
 constexpr Rounding kRoundings[] = {{"", 0}, {"RN", 0}, {"RZ", 1}, {"RU", 4}, {"RD", 2}, {"RC", 6}};
@@ -61,7 +61,8 @@ TEST(HumanAndMachineForms, GiveTheSameField) {
     const bool bySuffix = rng() % 2 == 0;
     if (!bySuffix) settings.kind = kind;
     const int digits = kind == RealKind::Binary32 ? 9 : kind == RealKind::Binary64 ? 17 : 36;
-    std::string valueText = rng() % 16 == 0 ? "#" + test::BitsText(value) : test::DecimalText(value, digits, false);
+    std::string valueText =
+        rng() % 16 == 0 ? "#" + test::BitsText(value) : test::DecimalText(value, digits, false);
     if (bySuffix) valueText += "_" + std::to_string(test::KindBytes(kind));
 
     std::uint32_t flags = shape.flags | 0x80000000u | (rounding.selector << 22);
@@ -70,10 +71,10 @@ TEST(HumanAndMachineForms, GiveTheSameField) {
     const bool fixedLimit = shape.flags == 0x100000 || (shape.flags == 0x2 && kind != RealKind::Binary128);
     char flagText[16];
     std::snprintf(flagText, sizeof flagText, "0x%X", flags);
-    const std::string machine = "E " + std::to_string(test::KindBytes(kind)) + " " + test::BitsText(value) + " " +
-                                std::to_string(w) + " " + std::to_string(k) + " " + std::to_string(d) + " " +
-                                std::to_string(fixedLimit ? w : 0) + " " + std::to_string(e) + " " + flagText +
-                                " 0x0";
+    const std::string machine = "E " + std::to_string(test::KindBytes(kind)) + " " + test::BitsText(value) +
+                                " " + std::to_string(w) + " " + std::to_string(k) + " " + std::to_string(d) +
+                                " " + std::to_string(fixedLimit ? w : 0) + " " + std::to_string(e) + " " +
+                                flagText + " 0x0";
     const std::string human = descriptor + " " + valueText;
 
     const std::string machineAnswer = AnswerRequestLine(machine);

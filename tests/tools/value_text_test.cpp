@@ -87,7 +87,8 @@ TEST(ValueText, MalformedValuesSayWhatAndWhere) {
       {"0.1_", "error: unknown kind \"_\" in \"0.1_\" (want _4, _8 or _16)"},
       {"0.1_4_8", "error: unexpected \"_4\" after the number \"0.1\" in \"0.1_4_8\""},
       {"#3F800000", "error: a binary64 bit pattern is 16 hex digits after \"#\", got \"#3F800000\""},
-      {"#3FF000000000000G", "error: a binary64 bit pattern is 16 hex digits after \"#\", got \"#3FF000000000000G\""},
+      {"#3FF000000000000G",
+       "error: a binary64 bit pattern is 16 hex digits after \"#\", got \"#3FF000000000000G\""},
       {"#3FF0000000000000_16",
        "error: a binary128 bit pattern is 32 hex digits after \"#\", got \"#3FF0000000000000_16\""},
   };
@@ -99,11 +100,14 @@ TEST(ValueText, OverflowAndUnderflowAreTold) {
   const std::string smallest = ExactDecimal(RealValue::FromBits64(1));
   const Case cases[] = {
       {"1e400", "8 7FF0000000000000  overflow: beyond the largest binary64, rounded to Infinity"},
-      {"-1e99999999999999999999", "8 FFF0000000000000  overflow: beyond the largest binary64, rounded to -Infinity"},
+      {"-1e99999999999999999999",
+       "8 FFF0000000000000  overflow: beyond the largest binary64, rounded to -Infinity"},
       {"1.7976931348623158e308", "8 7FEFFFFFFFFFFFFF"},  // below the midpoint to 2^1024: the largest
-      {"1.7976931348623159e308", "8 7FF0000000000000  overflow: beyond the largest binary64, rounded to Infinity"},
+      {"1.7976931348623159e308",
+       "8 7FF0000000000000  overflow: beyond the largest binary64, rounded to Infinity"},
       {"3.4028236e38_4", "4 7F800000  overflow: beyond the largest binary32, rounded to Infinity"},
-      {"1.2e4932_16", "16 7FFF0000000000000000000000000000  overflow: beyond the largest binary128, rounded to Infinity"},
+      {"1.2e4932_16",
+       "16 7FFF0000000000000000000000000000  overflow: beyond the largest binary128, rounded to Infinity"},
       {"1e-400", "8 0000000000000000  underflow: below the smallest binary64, rounded to 0"},
       {"-1e-400", "8 8000000000000000  underflow: below the smallest binary64, rounded to -0"},
       {"2.4703282292062327e-324", "8 0000000000000000  underflow: below the smallest binary64, rounded to 0"},
@@ -117,7 +121,8 @@ TEST(ValueText, OverflowAndUnderflowAreTold) {
       {"1e-40_4", "4 000116C2  underflow: rounded to a subnormal binary32"},
       {"0x1p-16494_16", "16 00000000000000000000000000000001"},
       {"0x1.8p-16494_16", "16 00000000000000000000000000000002  underflow: rounded to a subnormal binary128"},
-      {"1e-4966_16", "16 00000000000000000000000000000000  underflow: below the smallest binary128, rounded to 0"},
+      {"1e-4966_16",
+       "16 00000000000000000000000000000000  underflow: below the smallest binary128, rounded to 0"},
       {"#0000000000000001", "8 0000000000000001"},  // a bit pattern is never rounded
   };
   for (const Case& c : cases) EXPECT_EQ(Read(c.text), c.answer) << c.text;
@@ -141,17 +146,18 @@ TEST(ValueText, DecimalRoundTripsGiveTheSameBits) {
     const int digits = kind == RealKind::Binary32 ? 9 : kind == RealKind::Binary64 ? 17 : 36;
     const std::string text = test::DecimalText(v, digits, true);
     const std::string read = Read(text);
-    ASSERT_EQ(read.substr(0, read.find("  ")),
-              std::to_string(test::KindBytes(kind)) + " " + BitsText(v))
+    ASSERT_EQ(read.substr(0, read.find("  ")), std::to_string(test::KindBytes(kind)) + " " + BitsText(v))
         << text;
     if (kind != RealKind::Binary128 && Decode(v).cls == RealClass::Finite) {
       char buf[64];
       const auto r = kind == RealKind::Binary32
-                         ? std::to_chars(buf, buf + sizeof buf, std::bit_cast<float>(static_cast<std::uint32_t>(v.bits.lo)))
+                         ? std::to_chars(buf, buf + sizeof buf,
+                                         std::bit_cast<float>(static_cast<std::uint32_t>(v.bits.lo)))
                          : std::to_chars(buf, buf + sizeof buf, std::bit_cast<double>(v.bits.lo));
       const std::string shortest(buf, r.ptr);
       const std::string answer = Read(shortest, kind);
-      ASSERT_EQ(answer.substr(0, answer.find("  ")), std::to_string(test::KindBytes(kind)) + " " + BitsText(v))
+      ASSERT_EQ(answer.substr(0, answer.find("  ")),
+                std::to_string(test::KindBytes(kind)) + " " + BitsText(v))
           << shortest;
     }
   }
@@ -163,8 +169,8 @@ TEST(ValueText, DecimalRoundTripsGiveTheSameBits) {
 // expanded by the digit tests' oracle.
 TEST(ValueText, HalfwayBinary64InputsRoundToEven) {
   const Case fixed[] = {
-      {"9007199254740993", "8 4340000000000000"},   // 2^53 + 1: down to even 2^53
-      {"9007199254740995", "8 4340000000000002"},   // 2^53 + 3: up to even 2^53 + 4
+      {"9007199254740993", "8 4340000000000000"},  // 2^53 + 1: down to even 2^53
+      {"9007199254740995", "8 4340000000000002"},  // 2^53 + 3: up to even 2^53 + 4
       {"1.00000000000000011102230246251565404236316680908203125", "8 3FF0000000000000"},
       {"1.00000000000000011102230246251565404236316680908203125000000000000000001", "8 3FF0000000000001"},
       {"1.00000000000000033306690738754696212708950042724609375", "8 3FF0000000000002"},
@@ -188,7 +194,8 @@ TEST(ValueText, HalfwayBinary64InputsRoundToEven) {
     const std::string down = BitsText(RealValue::FromBits64(bits));
     const auto bitsOf = [](const std::string& text) {
       const std::string answer = Read(text);
-      return answer.substr(2, answer.find("  ") == std::string::npos ? std::string::npos : answer.find("  ") - 2);
+      return answer.substr(
+          2, answer.find("  ") == std::string::npos ? std::string::npos : answer.find("  ") - 2);
     };
     ASSERT_EQ(bitsOf("0." + e.digits + exponent), even) << e.digits << exponent;
     ASSERT_EQ(bitsOf("0." + e.digits + "0000001" + exponent), up) << e.digits << exponent;
@@ -201,7 +208,8 @@ TEST(ValueText, HalfwayBinary64InputsRoundToEven) {
 // The expansion -v shows against glibc's printf (binary32, binary64) and the
 // digit tests' oracle (binary128).
 TEST(ExactDecimal, MatchesIndependentExpansions) {
-  EXPECT_EQ(ExactDecimal(RealValue::FromDouble(0.1)), "0.1000000000000000055511151231257827021181583404541015625");
+  EXPECT_EQ(ExactDecimal(RealValue::FromDouble(0.1)),
+            "0.1000000000000000055511151231257827021181583404541015625");
   EXPECT_EQ(ExactDecimal(RealValue::FromDouble(-2.5)), "-2.5");
   EXPECT_EQ(ExactDecimal(RealValue::FromDouble(0x1p70)), "1180591620717411303424");
   EXPECT_EQ(ExactDecimal(RealValue::FromDouble(-0.0)), "-0");
