@@ -32,6 +32,10 @@ bool GrowBuffer(OutputUnit& unit, std::int64_t by) {
   if (capacity > std::numeric_limits<std::int32_t>::max()) {
     return false;
   }
+  // Under the unit lock: the abort path writes held records out of this
+  // buffer after stopping this thread, which must not happen in the middle
+  // of moving it.
+  std::lock_guard guard(UnitLock());
   auto* grown = static_cast<char*>(std::realloc(unit.buffer, static_cast<std::size_t>(capacity)));
   if (grown == nullptr) {
     return false;
