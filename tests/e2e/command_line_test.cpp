@@ -14,9 +14,6 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr const char* kResultFile = "Dorurerur-QMR.rez";
-constexpr const char* kPrompt = " Apasa orice tasta";
-
 std::vector<std::string> WithArguments(const char* program, const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());

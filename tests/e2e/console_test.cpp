@@ -16,7 +16,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-const std::string kConsoleRecords = "\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\n Apasa orice tasta\r\n";
 const std::string kConsoleOnTerminal =
     "\r\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\r\n Apasa orice tasta\r\r\n";
 
@@ -34,26 +33,6 @@ RunOptions InShell(const std::string& before, const std::string& after, const st
   RunOptions options = OnTerminal(typedBeforeStart);
   options.argv = {"/bin/sh", "-c", before + std::string(QMR_BINARY) + "; " + after};
   return options;
-}
-
-std::string After(const std::string& text, const std::string& marker) {
-  const std::size_t at = text.rfind(marker);
-  return at == std::string::npos ? std::string() : text.substr(at + marker.size());
-}
-
-// True when the words of `stty -a` list `flag` switched on ("icanon", not "-icanon").
-bool FlagOn(const std::string& sttyOutput, const std::string& flag) {
-  std::string words = sttyOutput;
-  for (char& c : words) {
-    if (c == ';' || c == '\r' || c == '\n') c = ' ';
-  }
-  std::istringstream in(words);
-  bool on = false;
-  for (std::string word; in >> word;) {
-    if (word == "-" + flag) return false;
-    if (word == flag) on = true;
-  }
-  return on;
 }
 
 TEST(Console, KeyTypedBeforeTheStartEndsTheWaitAtOnce) {

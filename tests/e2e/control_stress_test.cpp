@@ -31,8 +31,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
 
-const std::string kConsoleRecords = "\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\n Apasa orice tasta\r\n";
-
 #ifdef QMR_SANITIZED_BUILD
 constexpr int kRuns = 200;
 #else
@@ -181,7 +179,7 @@ bool IsPrefixOfWholeRecords(const std::string& bytes, const std::string& report)
 // A negative `delay` sends the signal before qmr starts.
 std::string CheckRun(const Event& event, Clock::duration delay, bool& inTheWait, RunSetup setup = {}) {
   TempDir dir;
-  if (setup.oldFile) WriteFileBytes(dir / "Dorurerur-QMR.rez", kOldFile);
+  if (setup.oldFile) WriteFileBytes(dir / kResultFile, kOldFile);
   const bool beforeTheStart = delay < Clock::duration::zero();
   const pid_t pid = beforeTheStart ? SpawnWithSignalWaiting(dir, event.signal) : Spawn(dir, setup.held);
   if (pid < 0) return "cannot start qmr";
@@ -200,7 +198,7 @@ std::string CheckRun(const Event& event, Clock::duration delay, bool& inTheWait,
   const std::string message =
       std::string("trovik: error (200): program aborting due to ") + event.name + " event\r\r\n";
   if (!err.starts_with(message)) return where + "standard error: " + err.substr(0, 200);
-  const std::string file = ReadFileBytes(dir / "Dorurerur-QMR.rez");
+  const std::string file = ReadFileBytes(dir / kResultFile);
   if (!IsPrefixOfWholeRecords(file, ExpectedReport()) && !(setup.oldFile && file == kOldFile)) {
     return where + "the file is neither the old one nor a prefix of whole records (" +
            std::to_string(file.size()) + " bytes)";

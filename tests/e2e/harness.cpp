@@ -22,6 +22,25 @@ std::string ResultPath(const std::filesystem::path& dir) {
   return (std::filesystem::canonical(dir) / kResultFile).string();
 }
 
+bool FlagOn(const std::string& sttyOutput, const std::string& flag) {
+  std::string words = sttyOutput;
+  for (char& c : words) {
+    if (c == ';' || c == '\r' || c == '\n') c = ' ';
+  }
+  std::istringstream in(words);
+  bool on = false;
+  for (std::string word; in >> word;) {
+    if (word == "-" + flag) return false;
+    if (word == flag) on = true;
+  }
+  return on;
+}
+
+std::string After(const std::string& text, const std::string& marker) {
+  const std::size_t at = text.rfind(marker);
+  return at == std::string::npos ? std::string() : text.substr(at + marker.size());
+}
+
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {

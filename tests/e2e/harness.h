@@ -19,8 +19,19 @@ namespace qmr::test {
 inline constexpr const char* kResultFile = "Dorurerur-QMR.rez";
 inline constexpr const char* kPrompt = " Apasa orice tasta";
 
+// The console lines of a run, as standard output gets them when it is not a
+// terminal.
+inline const std::string kConsoleRecords =
+    "\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\n Apasa orice tasta\r\n";
+
 // The result file's full path in `dir`, as the program's messages show it.
 std::string ResultPath(const std::filesystem::path& dir);
+
+// True when the words of `stty -a` list `flag` switched on ("icanon", not "-icanon").
+bool FlagOn(const std::string& sttyOutput, const std::string& flag);
+
+// The text after the last `marker`, empty when it never appeared.
+std::string After(const std::string& text, const std::string& marker);
 
 // A fresh, empty directory, removed with its contents at the end of scope.
 class TempDir {

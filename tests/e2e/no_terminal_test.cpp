@@ -24,8 +24,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 using std::chrono::steady_clock;
 
-const std::string kConsoleRecords = "\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\n Apasa orice tasta\r\n";
-
 // Processor time (user and system) the process has used so far, in seconds.
 double CpuSeconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -115,7 +113,7 @@ TEST(NoTerminal, WaitSleepsAndInterruptStillEndsIt) {
   }
   ::close(out[0]);
   ::close(err[0]);
-  EXPECT_EQ(ReadFileBytes(dir / "Dorurerur-QMR.rez"), ExpectedReport());
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
 }  // namespace

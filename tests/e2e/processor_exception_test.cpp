@@ -71,21 +71,6 @@ TEST(ProcessorException, WithoutTracebackTheMessageLineIsAllThatIsWritten) {
   EXPECT_EQ(ReadFileBytes(dir / "fault.rez"), kRecords);
 }
 
-// True when the words of `stty -a` list `flag` switched on ("icanon", not "-icanon").
-bool FlagOn(const std::string& sttyOutput, const std::string& flag) {
-  std::string words = sttyOutput;
-  for (char& ch : words) {
-    if (ch == ';' || ch == '\r' || ch == '\n') ch = ' ';
-  }
-  std::istringstream in(words);
-  bool on = false;
-  for (std::string word; in >> word;) {
-    if (word == "-" + flag) return false;
-    if (word == flag) on = true;
-  }
-  return on;
-}
-
 TEST(ProcessorException, TerminalModeIsRestored) {
   TempDir dir;
   RunOptions options;

@@ -45,8 +45,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
 
-const std::string kConsoleRecords = "\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\n Apasa orice tasta\r\n";
-
 // ---------------------------------------------------------------------------
 // Malformed numeric settings end the open of unit 1.
 

@@ -17,30 +17,6 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr const char* kPrompt = " Apasa orice tasta";
-constexpr const char* kResultFile = "Dorurerur-QMR.rez";
-
-// True when the words of `stty -a` list `flag` switched on ("icanon", not "-icanon").
-bool FlagOn(const std::string& sttyOutput, const std::string& flag) {
-  std::string words = sttyOutput;
-  for (char& ch : words) {
-    if (ch == ';' || ch == '\r' || ch == '\n') ch = ' ';
-  }
-  std::istringstream in(words);
-  bool on = false;
-  for (std::string word; in >> word;) {
-    if (word == "-" + flag) return false;
-    if (word == flag) on = true;
-  }
-  return on;
-}
-
-// The text after the last `marker`, empty when it never appeared.
-std::string After(const std::string& text, const std::string& marker) {
-  const std::size_t at = text.rfind(marker);
-  return at == std::string::npos ? std::string() : text.substr(at + marker.size());
-}
-
 RunOptions OnTerminal(std::vector<std::string> argv) {
   RunOptions options;
   options.argv = std::move(argv);

@@ -21,9 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kResultFile = "Dorurerur-QMR.rez";
-constexpr const char* kPrompt = " Apasa orice tasta";
-
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
 // A run that stops before the key wait needs no terminal.
@@ -34,8 +31,6 @@ RunOptions Qmr(Settings set) {
   options.set = std::move(set);
   return options;
 }
-
-std::string ResultPath(const fs::path& dir) { return (fs::canonical(dir) / kResultFile).string(); }
 
 // The longest run of whole records at the start of `report` that fits in
 // `limit` bytes.
