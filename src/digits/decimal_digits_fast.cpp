@@ -18,8 +18,7 @@ constexpr int kMaxFastDigits = 18;
 
 struct Scaled {
   std::uint64_t q = 0;  // floor(|v| * 10^s)
-  bool round = false;   // discarded part >= 1/2
-  bool sticky = false;  // discarded part neither 0 nor 1/2
+  digit_assembly::Discarded discarded;
 };
 
 constexpr std::uint64_t LowMask(int bits) { return bits == 0 ? 0 : ~0ull >> (64 - bits); }
@@ -58,27 +57,16 @@ bool ScaleByPowerOfTen(std::uint64_t m, std::int32_t e, std::int32_t s, Scaled& 
     dropped = (w0 & LowMask(r)) != 0;
   }
 
-  constexpr uint128 kHalf = static_cast<uint128>(1) << 127;
   if (s >= 0 && s <= kLastExactTenPower) {
     // T is 10^s itself: the fraction is exact.
-    out.round = g >= kHalf;
-    out.sticky = dropped || (g != 0 && g != kHalf);
+    out.discarded = digit_assembly::FromExactFraction(g, dropped);
     return true;
   }
   // The true fraction lies in [g, g + slack): m units of P below the point
   // scaled to g's units, plus one for the bits dropped below g.
   const uint128 slack = point <= 128 ? (static_cast<uint128>(m) << (128 - point)) + 1
                                      : static_cast<uint128>((m >> (point - 128)) + 2);
-  if (g == 0 || g > ~slack) return false;  // could be an integer, or carry into q
-  if (g + slack <= kHalf) {
-    out.round = false;
-  } else if (g > kHalf) {
-    out.round = true;
-  } else {
-    return false;  // could be exactly half
-  }
-  out.sticky = true;
-  return true;
+  return digit_assembly::FromFractionInterval(g, slack, out.discarded);
 }
 
 }  // namespace
@@ -100,8 +88,8 @@ bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, 
     if (scaled.q < kPowersOfTen64[static_cast<std::size_t>(c - 1)]) return false;
     assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
     digit_assembly::WriteDigits(scaled.q, c, workspace.data() + 1);
-    result =
-        digit_assembly::FinishDigits(request, v.negative, x0, n, c, scaled.round, scaled.sticky, workspace);
+    result = digit_assembly::FinishDigits(request, v.negative, x0, n, c, scaled.discarded.round,
+                                          scaled.discarded.sticky, workspace);
     return true;
   }
   return false;

@@ -63,9 +63,8 @@ int BitLength(const Product& p) {
 }
 
 struct Scaled {
-  uint128 q = 0;        // floor(|v| * 10^s)
-  bool round = false;   // discarded part >= 1/2
-  bool sticky = false;  // discarded part neither 0 nor 1/2
+  uint128 q = 0;  // floor(|v| * 10^s)
+  digit_assembly::Discarded discarded;
 };
 
 // m * 2^e * 10^s with s = 28a + b: 10^s = 5^b * 2^b * (L + delta) * 2^e(a),
@@ -105,25 +104,14 @@ bool ScaleByPowerOfTen(uint128 m, std::int32_t e, std::int32_t s, Scaled& out) {
   out.q = Window128(p, point);
   const uint128 g = Window128(p, point - 128);
 
-  constexpr uint128 kHalf = static_cast<uint128>(1) << 127;
   if (t.exact) {
     // delta = 0: the fraction is exactly g and the bits below it.
-    const bool below = AnyBitBelow(p, point - 128);
-    out.round = g >= kHalf;
-    out.sticky = below || (g != 0 && g != kHalf);
+    out.discarded = digit_assembly::FromExactFraction(g, AnyBitBelow(p, point - 128));
     return true;
   }
+  // The true fraction lies in [g, g + 2); one unit more is spare.
   constexpr uint128 kSlack = 3;
-  if (g == 0 || g > ~uint128{0} - kSlack + 1) return false;  // could be an integer, or carry into q
-  if (g + kSlack <= kHalf) {
-    out.round = false;
-  } else if (g > kHalf) {
-    out.round = true;
-  } else {
-    return false;  // could be exactly half
-  }
-  out.sticky = true;
-  return true;
+  return digit_assembly::FromFractionInterval(g, kSlack, out.discarded);
 }
 
 // The c digits of q < 10^c, c <= 37: two 64-bit halves of at most 19 digits.
@@ -166,7 +154,8 @@ bool GenerateDigitsWide(const DigitRequest& request, std::span<char> workspace, 
     if (scaled.q < kPowersOfTen128[static_cast<std::size_t>(c - 1)]) return false;
     assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
     WriteDigits128(scaled.q, c, workspace.data() + 1);
-    result = FinishDigits(request, v.negative, x0, n, c, scaled.round, scaled.sticky, workspace);
+    result = FinishDigits(request, v.negative, x0, n, c, scaled.discarded.round, scaled.discarded.sticky,
+                          workspace);
     return true;
   }
   return false;

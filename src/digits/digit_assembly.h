@@ -32,6 +32,38 @@ inline void WriteDigits(std::uint64_t q, int c, char* out) {
   if (i == 1) out[0] = static_cast<char>('0' + q);
 }
 
+// What was discarded below the last kept digit, for the rounding decision:
+// round = the discarded part is at least one half, sticky = it is neither 0
+// nor one half.
+struct Discarded {
+  bool round = false;
+  bool sticky = false;
+};
+
+// The fast paths see the discarded part as g / 2^128 (g: the 128 bits below
+// the last kept digit's place). With `below` set, bits under g are not zero.
+inline Discarded FromExactFraction(uint128 g, bool below) {
+  constexpr uint128 kHalf = static_cast<uint128>(1) << 127;
+  return {g >= kHalf, below || (g != 0 && g != kHalf)};
+}
+
+// The same when the true fraction is only known to lie in [g, g + slack)
+// units of 2^-128: false when that interval could hold 0, one half or 1 (an
+// exact cut, a tie, a carry into the kept digits), where only the exact path
+// can decide.
+inline bool FromFractionInterval(uint128 g, uint128 slack, Discarded& out) {
+  constexpr uint128 kHalf = static_cast<uint128>(1) << 127;
+  if (g == 0 || g > ~slack) return false;
+  if (g + slack <= kHalf) {
+    out = {false, true};
+  } else if (g > kHalf) {
+    out = {true, true};
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // NaN, infinities and zeros: the results that need no digits.
 DigitResult SpecialResult(const DecodedReal& v, std::span<char> workspace);
 
