@@ -21,10 +21,12 @@ namespace {
 // whichever of the two threads gets here first.
 enum ReportState : int { kReportRunning, kReportComplete, kReportInterrupted };
 std::atomic<int> g_reportState{kReportRunning};
+// Set while the statement that completes the report runs (ReportCompletion).
+std::atomic<bool> g_completionArmed{false};
 
 // True when the run is to end as interrupted (status 130). While the report
 // is running this waits for the unit lock: the last console line may be
-// going out under it, and its end decides.
+// going out under it, and its emission decides.
 bool InterruptedBeforeTheReportWasComplete() {
   if (g_reportState.load() == kReportRunning) {
     std::lock_guard guard(UnitLock());
@@ -55,18 +57,18 @@ const char* ConsoleControlEventName(ConsoleControlEvent event) {
 }
 
 ReportCompletion::ReportCompletion() {
-  UnitLock().lock();
   // A Ctrl+C that was sent before this point and that the control thread
   // has not taken yet came before the report was complete.
-  interruptWaiting_ = platform::InterruptPending();
+  g_completionArmed = !platform::InterruptPending();
 }
 
-ReportCompletion::~ReportCompletion() {
-  if (!interruptWaiting_) {
+ReportCompletion::~ReportCompletion() { g_completionArmed = false; }
+
+void NoteConsoleRecordWritten() {
+  if (g_completionArmed.load()) {
     int state = kReportRunning;
     (void)g_reportState.compare_exchange_strong(state, kReportComplete);
   }
-  UnitLock().unlock();
 }
 
 void ConsoleControlHandler(ConsoleControlEvent event) {
@@ -88,9 +90,7 @@ void ConsoleControlHandler(ConsoleControlEvent event) {
 void TerminationHandler() {
   ClaimProcessEnd();
   HaltOtherWork();
-  CloseUnitsInPlace();
-  CloseTracebackContext();
-  platform::RestoreTerminalMode();
+  CloseHaltedRun();
   platform::EndProcessBySignal(SIGTERM);
 }
 

@@ -16,22 +16,25 @@ inline constexpr int kInterruptedStatus = 130;
 const char* ConsoleControlEventName(ConsoleControlEvent event);
 
 // Brackets the statement that completes the report (the last console line):
-// the report is complete when it has been written, and from then on Ctrl+C
-// ends the run with status 0. The unit lock is held throughout, and a Ctrl+C
-// decides under that lock, so the status matches what was written: 0 only
-// after the whole line went out; 130 for an event that came before it, even
-// when the line still goes out (an interrupt already waiting as the
-// statement starts counts as before).
+// the report is complete when the console unit has written that line whole,
+// and from then on Ctrl+C ends the run with status 0. The line's emission
+// notes it under the unit lock, and a Ctrl+C decides under that lock too, so
+// the status matches what was written: 0 only after the whole line went out;
+// 130 for an event that came before it, even when the line still goes out (an
+// interrupt already waiting as the statement starts counts as before). No
+// lock is held across the statement itself, so a failure of the line is
+// reported like any other.
 class ReportCompletion {
  public:
   ReportCompletion();
   ~ReportCompletion();
   ReportCompletion(const ReportCompletion&) = delete;
   ReportCompletion& operator=(const ReportCompletion&) = delete;
-
- private:
-  bool interruptWaiting_;
 };
+
+// Called by the console unit's emission, under the unit lock, when a record
+// went out whole: inside a ReportCompletion, the report is then complete.
+void NoteConsoleRecordWritten();
 
 // Reports "program aborting due to <name> event" (an error, with the
 // traceback of the calling thread), stops the main thread between two

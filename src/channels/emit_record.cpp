@@ -6,6 +6,7 @@
 #include <new>
 
 #include "channels/console_unit.h"
+#include "channels/control_events.h"
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
 #include "platform/file_system.h"
@@ -206,6 +207,9 @@ IoResult emitRecord(OutputUnit& unit) {
   } else {
     result = WriteBufferedRecords(unit, static_cast<std::size_t>(end));
     unit.recordStart = 0;
+    if (unit.isConsole && !result) {
+      NoteConsoleRecordWritten();
+    }
   }
   unit.position = 0;
   unit.furthest = 0;
