@@ -135,10 +135,18 @@ void HaltOtherWork() {
   (void)platform::ParkPreparedThread(std::chrono::seconds(1));
 }
 
-void EndHaltedRun(int status, bool breakIfDebugged) {
+void CloseHaltedRun() {
+  static std::atomic<bool> started{false};
+  if (started.exchange(true)) {
+    return;
+  }
   CloseUnitsInPlace();
   CloseTracebackContext();
   platform::RestoreTerminalMode();
+}
+
+void EndHaltedRun(int status, bool breakIfDebugged) {
+  CloseHaltedRun();
   if (breakIfDebugged) {
     BreakIfDebugged();
   }
@@ -151,7 +159,10 @@ void ReportProcessorException(int number, const void* instruction) {
     // A fault while the first one was being reported ends the run with the
     // first one's status: after a fault in the message or the traceback the
     // units are still closed; after one in the closing itself, not even that.
-    const int first = g_faultNumber.load();
+    // The first fault may not have stored its number yet; then this one's
+    // stands in, never 0.
+    const int stored = g_faultNumber.load();
+    const int first = stored != 0 ? stored : number;
     if (entry == 1) {
       HaltOtherWork();
       EndHaltedRun(first, /*breakIfDebugged=*/false);

@@ -73,10 +73,15 @@ void ClaimProcessEnd();
 // may have been stopped holding them.
 void HaltOtherWork();
 
-// The second half: closes the units in place (held bytes written, nothing
-// freed), closes the traceback context, restores the terminal, stops in a
-// debugger when `breakIfDebugged` and one is attached or claimed, and ends
-// the process with `status` without exit handlers.
+// The second half's closing: closes the units in place (held bytes written,
+// nothing freed), closes the traceback context and restores the terminal.
+// Once per process: a second call (a fault inside the first) returns at once,
+// so no held byte is written twice.
+void CloseHaltedRun();
+
+// The second half: CloseHaltedRun, then a stop in a debugger when
+// `breakIfDebugged` and one is attached or claimed, and the end of the
+// process with `status` without exit handlers.
 [[noreturn]] void EndHaltedRun(int status, bool breakIfDebugged);
 
 // A processor exception, called in signal context on the faulting thread:
