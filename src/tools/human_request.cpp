@@ -34,8 +34,14 @@ std::string AnswerHumanRequest(std::string_view descriptor, std::string_view val
   const std::optional<RealEditArguments> a = RealEditArgumentsFor(edit->item, read->value.kind, edit->modes);
   if (!a) return "error: no real field for this descriptor";  // the parser makes only real descriptors
 
-  std::vector<char> field(static_cast<std::size_t>(a->w), ' ');
-  EditReal(read->value, a->w, a->k, a->d, a->gWidth, a->e, a->flags, a->options, field.data());
+  // A field the editor left untouched holds this byte, which it never writes:
+  // the editor refused the request or found no memory for its workspace.
+  constexpr char kUntouched = '\0';
+  std::vector<char> field(static_cast<std::size_t>(a->w), kUntouched);
+  const EditStatus status =
+      EditReal(read->value, a->w, a->k, a->d, a->gWidth, a->e, a->flags, a->options, field.data());
+  if (status == EditStatus::EditBadRequest) return "error: the editor refuses this request";
+  if (field.front() == kUntouched) return "error: no memory for a field of this width";
   std::string answer = "\"";
   answer.append(field.data(), field.size());
   answer += '"';
