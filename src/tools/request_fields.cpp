@@ -1,5 +1,6 @@
 #include "tools/request_fields.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace qmr::tools {
@@ -107,6 +108,16 @@ std::optional<RealValue> ParseKindAndBits(std::string_view kindWord, std::string
 std::string RangeError(std::string_view name, std::int64_t min, std::int64_t max, std::string_view word) {
   return "error: " + std::string(name) + " must be an integer from " + std::to_string(min) + " to " +
          std::to_string(max) + ", got " + Quoted(word);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace qmr::tools

@@ -37,6 +37,12 @@ std::optional<RealValue> ParseKindAndBits(std::string_view kindWord, std::string
 // The "error: " answer for a decimal field outside [min, max].
 std::string RangeError(std::string_view name, std::int64_t min, std::int64_t max, std::string_view word);
 
+// An ASCII decimal digit, whatever the locale.
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Equal but for the case of ASCII letters.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // A word quoted for an error message, cut short if it is very long; bytes
 // other than printable ASCII (and the quote and backslash) appear as \xHH.
 std::string Quoted(std::string_view word);
