@@ -108,9 +108,9 @@ IoResult flushUnit(OutputUnit& unit);
 
 // Writes what every unit still holds and closes it. Returns the first
 // failure, of that last write (error 38, with its system error) or of a
-// close (error 28), for the caller to report; every unit is closed anyway.
-// Builds nothing on the heap, so the abort path may call it: `fileName`
-// views the unit's own name, which outlives the close.
+// close (error 28), for the caller to report; every unit is closed anyway
+// and its buffer released. `fileName` views the unit's own name, which
+// outlives the close. The abort paths use CloseUnitsInPlace instead.
 struct CloseFailure {
   IoResult result;
   std::int32_t unitNumber = 0;

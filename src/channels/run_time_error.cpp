@@ -126,11 +126,12 @@ void HaltOtherWork() {
   // main thread is then stopped by a signal whose handler only waits
   // (thread_parking), wherever it is, possibly inside the allocator or the
   // dynamic loader with their locks held. What follows uses only this
-  // lock, buffers that already exist, plain system calls (write, close,
-  // tcsetattr, _exit) and lock-free atomics, so it cannot wait for any lock
-  // of the stopped thread. The main thread is stopped at all because it
-  // builds the record in progress, and may grow a unit's buffer, outside
-  // the unit lock: it must not touch the units while they are closed.
+  // lock, buffers that already exist, plain system calls (writing,
+  // truncating, closing and removing files, the terminal's mode, signals,
+  // _exit) and lock-free atomics, so it cannot wait for any lock of the
+  // stopped thread. The main thread is stopped at all because it builds the
+  // record in progress outside the unit lock (its buffer only moves under
+  // the lock): it must not touch the units while they are closed.
   UnitLock().lock();
   (void)platform::ParkPreparedThread(std::chrono::seconds(1));
 }

@@ -25,7 +25,7 @@ StackWalk CaptureStack(void** addresses, std::size_t capacity);
 
 struct FrameDescription {
   std::string image;                 // file name of the module, without its directory; empty when unknown
-  std::uintptr_t address = 0;        // the return address itself
+  std::uintptr_t address = 0;        // the return address, or the interrupted instruction's
   std::uintptr_t imageBase = 0;      // load address of the module, 0 when unknown
   std::uintptr_t pc = 0;             // address - imageBase (the address itself when the module is unknown)
   std::string routine;               // demangled routine name; empty when no symbol covers the address
