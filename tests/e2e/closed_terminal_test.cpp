@@ -144,7 +144,8 @@ TEST(ClosedTerminal, IgnoredHangupInTheWaitSleepsUntilEndedFromOutside) {
   TempDir dir;
   const Started run = StartOnTerminal(dir, Hangup::Ignored);
   ASSERT_GE(run.pid, 0);
-  const bool waiting = WaitForText(run.master, kPrompt, kDeadline) && WaitForKeyWaitMode(run.master, kDeadline);
+  const bool waiting =
+      WaitForText(run.master, kPrompt, kDeadline) && WaitForKeyWaitMode(run.master, kDeadline);
   EXPECT_TRUE(waiting) << "the key wait never began";
 
   ::close(run.master);  // the window is closed; the hang-up is ignored
@@ -198,8 +199,8 @@ std::string CheckClosedAt(Clock::duration delay, bool outputStopped) {
   const std::string err = ReadFileBytes(dir / "err");
   const std::string message = "trovik: error (200): program aborting due to window-CLOSE event\r\r\n";
   if (WEXITSTATUS(ending.status) != 2 || !err.starts_with(message)) {
-    return where + "status " + std::to_string(WEXITSTATUS(ending.status)) + ", standard error: " +
-           err.substr(0, 200);
+    return where + "status " + std::to_string(WEXITSTATUS(ending.status)) +
+           ", standard error: " + err.substr(0, 200);
   }
   const std::string file = ReadFileBytes(dir / kResultFile);
   if (!IsPrefixOfWholeRecords(file, ExpectedReport())) {
