@@ -11,6 +11,7 @@
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/standard_output.h"
+#include "platform/terminal.h"
 
 namespace qmr {
 
@@ -159,6 +160,13 @@ IoResult WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size,
   }
   if (result.systemError == EBADF && unit.fileName == kConsoleName) {
     // No standard output: console lines have nowhere to go and are dropped.
+    return {};
+  }
+  if (result.systemError == EIO && platform::TerminalHungUp(unit.handle)) {
+    // The terminal was closed under the run. Its hang-up ends the run on its
+    // own (or, when the hang-up is ignored, leaves it waiting for an end from
+    // outside); reporting the lost line as a failed write would race that
+    // end and give the same closed window another status.
     return {};
   }
   return result;

@@ -17,8 +17,10 @@ namespace qmr {
 std::uint32_t KeyPending();
 
 // False once a poll has found no console input at all (no controlling
-// terminal: a session started by setsid, cron or CI): every later poll
-// answers 0, so no key can ever end the wait. True before the first poll.
+// terminal: a session started by setsid, cron or CI), or found that the
+// terminal has hung up (its window was closed under a process that ignores
+// the hang-up signal, as `nohup` starts it): every later poll answers 0, so
+// no key can ever end the wait. True before the first poll.
 bool KeyCanArrive();
 
 }  // namespace qmr

@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@ namespace {
 // either an atomic or written before `g_modeSaved` is published.
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-enum class InputState : std::uint8_t { NotOpened, Failed, Open };
+enum class InputState : std::uint8_t { NotOpened, Failed, Open, HungUp };
 
 InputState g_inputState = InputState::NotOpened;  // main thread only (under the console lock)
 std::atomic<int> g_terminal{-1};
@@ -49,7 +50,8 @@ void SwitchToSingleKeyInput(int fd) {
 bool PrepareConsoleInput() {
   switch (g_inputState) {
     case InputState::Open: return true;
-    case InputState::Failed: return false;
+    case InputState::Failed:
+    case InputState::HungUp: return false;
     case InputState::NotOpened: break;
   }
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -76,7 +78,7 @@ bool PrepareConsoleInput() {
   return true;
 }
 
-bool ConsoleInputAbsent() { return g_inputState == InputState::Failed; }
+bool ConsoleInputAbsent() { return g_inputState == InputState::Failed || g_inputState == InputState::HungUp; }
 
 std::uint32_t PendingConsoleInputBytes() {
   const int fd = g_terminal.load();
@@ -84,10 +86,34 @@ std::uint32_t PendingConsoleInputBytes() {
     return 0;
   }
   int count = 0;
-  if (::ioctl(fd, FIONREAD, &count) != 0 || count <= 0) {
+  if (::ioctl(fd, FIONREAD, &count) != 0) {
+    // Asked only when the count fails, so a live terminal's poll costs one
+    // call as before.
+    if (TerminalHungUp(fd)) {
+      g_inputState = InputState::HungUp;
+    }
+    return 0;
+  }
+  if (count <= 0) {
     return 0;
   }
   return static_cast<std::uint32_t>(count);
+}
+
+bool TerminalHungUp(int fd) {
+  if (fd < 0) {
+    return false;
+  }
+  termios mode{};
+  if (::tcgetattr(fd, &mode) != 0) {
+    // A terminal that has hung up refuses its mode with EIO; anything that
+    // is not a terminal says ENOTTY (or EBADF when it is not open at all).
+    return errno == EIO;
+  }
+  // Still a terminal by its mode: while its other side is going away the
+  // hang-up shows as POLLHUP before the mode is refused.
+  pollfd state{fd, 0, 0};
+  return ::poll(&state, 1, 0) == 1 && (state.revents & POLLHUP) != 0;
 }
 
 void RestoreTerminalMode() {

@@ -12,13 +12,21 @@ namespace qmr::platform {
 // Not thread-safe on its own: callers serialise polls.
 bool PrepareConsoleInput();
 
-// True once PrepareConsoleInput has found that there is no terminal: no key
-// can ever be typed for this process. Same thread rules as PrepareConsoleInput.
+// True once PrepareConsoleInput has found that there is no terminal, or a
+// count of PendingConsoleInputBytes has found that the terminal hung up (its
+// window was closed, its line dropped): no key can ever be typed for this
+// process. Same thread rules as PrepareConsoleInput.
 bool ConsoleInputAbsent();
 
 // The number of bytes typed on the terminal and not yet read, 0 when there is
 // no terminal or the count cannot be had. Needs PrepareConsoleInput first.
+// A terminal found hung up is given up for good (ConsoleInputAbsent).
 std::uint32_t PendingConsoleInputBytes();
+
+// True when `fd` is a terminal that has hung up: nothing written to it is
+// shown any more and nothing can be typed on it. False for a live terminal
+// and for anything that is not a terminal (a file, a pipe, a closed handle).
+bool TerminalHungUp(int fd);
 
 // Puts the terminal back into the mode it had before PrepareConsoleInput
 // switched it, without discarding anything typed and not yet read. Safe to

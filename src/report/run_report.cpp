@@ -91,9 +91,10 @@ int RunReport() {
   // The key that ends the wait is left unread for whoever reads the console next.
   while ((KeyPending() & 1u) == 0) {
     if (!KeyCanArrive()) {
-      // No terminal at all: polling could never end, it would only burn a
-      // processor until the process is ended from outside. The control
-      // signals still end it from their own thread, as they do a poll.
+      // No terminal at all, or one that has hung up: polling could never
+      // end, it would only burn a processor until the process is ended from
+      // outside. The control signals still end it from their own thread, as
+      // they do a poll.
       platform::SleepUntilEnded();
     }
   }

@@ -234,6 +234,40 @@ TEST_F(ConsoleWriteTest, OtherFailuresAreError38WithTheSystemError) {
   EXPECT_EQ(result.systemError, EBADF);
 }
 
+// A terminal closed under the run (its hang-up is what ends the run) takes
+// the line with it. EIO from a terminal that is still there, or from a file
+// or a pipe, is still a failed write.
+TEST_F(ConsoleWriteTest, TerminalThatHungUpDropsTheRecordOtherEioIsError38) {
+  FakeWrite::plan = {{EIO, SIZE_MAX}, {EIO, SIZE_MAX}};
+  IoResult result = WriteOnTerminal(" text\r\n");
+  EXPECT_EQ(result.number, kErrorWrite) << "live terminal";
+  EXPECT_EQ(result.systemError, EIO);
+
+  FakeWrite::calls.clear();
+  FakeWrite::plan = {{EIO, SIZE_MAX}};
+  result = WriteRedirected(" text\r\n");
+  EXPECT_EQ(result.number, kErrorWrite) << "redirected";
+
+  // The real write on the terminal side of a pty whose other side is closed.
+  platform::Calls() = saved_;
+  ::close(master_);
+  master_ = -1;
+  const std::string record = " Apasa orice tasta\r\n";
+  std::size_t written = 0;
+  {
+    StandardOutputSwap swap(slave_);
+    result = WriteConsoleBytes(console_, record.data(), record.size(), &written);
+  }
+  EXPECT_EQ(result.number, 0) << "hung-up terminal, system error " << result.systemError;
+
+  // The same terminal named by TRV_PRINT, not as the standard output.
+  console_.fileName = "/dev/pts/0";
+  console_.handle = slave_;
+  console_.isStandardHandle = false;
+  result = WriteRedirected(record);
+  EXPECT_EQ(result.number, 0) << "hung-up terminal as a named file, system error " << result.systemError;
+}
+
 TEST_F(ConsoleWriteTest, PlainWritesGoInPiecesOfTheWriteChunk) {
   console_.writeChunk = 4;
   EXPECT_FALSE(WriteRedirected("0123456789\r\n"));

@@ -3,6 +3,7 @@
 // chosen environment, optionally on a pseudo-terminal that is its controlling
 // terminal, and collects what it writes and how it ends.
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
@@ -46,6 +47,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Processor time (user and system) the process has used so far, in seconds.
+double CpuSeconds(pid_t pid);
 
 std::string ReadFileBytes(const std::filesystem::path& file);
 void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);

@@ -118,5 +118,33 @@ TEST(Terminal, RestoreBeforeTheFirstPollLeavesTheModeAlone) {
   EXPECT_EQ(child.text, "open\nicanon echo isig\n");
 }
 
+// Only a terminal whose other side has gone counts as hung up; a live one,
+// a file, a pipe and a handle that is not open do not.
+TEST(Terminal, HungUpOnlyOnceTheOtherSideOfTheTerminalHasGone) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const int nullDevice = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(nullDevice, 0);
+
+  EXPECT_FALSE(TerminalHungUp(slave)) << "live terminal";
+  EXPECT_FALSE(TerminalHungUp(master)) << "live terminal, other side";
+  EXPECT_FALSE(TerminalHungUp(pipeEnds[1])) << "pipe";
+  ::close(pipeEnds[0]);
+  EXPECT_FALSE(TerminalHungUp(pipeEnds[1])) << "pipe without a reader";
+  EXPECT_FALSE(TerminalHungUp(nullDevice)) << "character device that is no terminal";
+  EXPECT_FALSE(TerminalHungUp(-1)) << "no handle";
+
+  ::close(master);  // the window is closed
+  EXPECT_TRUE(TerminalHungUp(slave));
+
+  ::close(slave);
+  EXPECT_FALSE(TerminalHungUp(slave)) << "closed handle";
+  ::close(pipeEnds[1]);
+  ::close(nullDevice);
+}
+
 }  // namespace
 }  // namespace qmr::platform
