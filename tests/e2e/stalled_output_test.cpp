@@ -87,7 +87,8 @@ bool WaitUntilBlockedInWrite(pid_t pid, std::chrono::milliseconds patience) {
       std::this_thread::sleep_for(seconds(1));
       return true;
     }
-    if (call.starts_with(std::to_string(SYS_write) + " ") || call.starts_with(std::to_string(SYS_writev) + " ")) {
+    if (call.starts_with(std::to_string(SYS_write) + " ") ||
+        call.starts_with(std::to_string(SYS_writev) + " ")) {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

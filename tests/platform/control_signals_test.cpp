@@ -45,8 +45,8 @@ TEST(ControlSignals, TheParkingSignalAndTheFaultsAreLeftAlone) {
         sigset_t blocked;
         ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
         bool alone = true;
-        for (int signal : {ParkingSignal(), SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT, SIGPIPE,
-                           SIGXFSZ, SIGCHLD, SIGWINCH}) {
+        for (int signal : {ParkingSignal(), SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT,
+                           SIGPIPE, SIGXFSZ, SIGCHLD, SIGWINCH}) {
           alone = alone && !sigismember(&blocked, signal);
         }
         ::_exit(alone ? 21 : 22);
