@@ -20,9 +20,9 @@ pthread_t g_thread;
 // Only a request of this process parks: another process can send the same
 // signal (kill, sigqueue), and parking on its word would freeze the run for
 // good. pthread_kill within the process arrives as SI_TKILL with this
-// process's id; the kernel refuses that code from a sender in another
-// process. Anything else returns at once, and SA_RESTART resumes the call
-// it interrupted.
+// process's id; another process's tgkill carries its own id, and the kernel
+// refuses a forged SI_TKILL from outside. Anything else returns at once,
+// and SA_RESTART resumes the call it interrupted.
 void Park(int, siginfo_t* info, void*) {
   if (info == nullptr || info->si_code != SI_TKILL || info->si_pid != ::getpid()) {
     return;
