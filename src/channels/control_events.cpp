@@ -1,7 +1,5 @@
 #include "channels/control_events.h"
 
-#include <signal.h>
-
 #include <atomic>
 #include <mutex>
 
@@ -26,22 +24,27 @@ std::atomic<bool> g_completionArmed{false};
 
 // True when the run is to end as interrupted (status 130). While the report
 // is running this waits for the unit lock: the last console line may be
-// going out under it, and its emission decides.
-bool InterruptedBeforeTheReportWasComplete() {
+// going out under it, and its emission decides. It waits at most until
+// `giveUpAt`: a console write that blocks that long (a stalled pipe, a
+// terminal stopped with Ctrl+S) has not gone out whole, so the report is
+// not complete and the interrupt came before it. `unitLockStuck` is set
+// when the wait gave up.
+bool InterruptedBeforeTheReportWasComplete(AbortDeadline giveUpAt, bool& unitLockStuck) {
   if (g_reportState.load() == kReportRunning) {
-    std::lock_guard guard(UnitLock());
+    const std::unique_lock guard(UnitLock(), giveUpAt);
+    unitLockStuck = !guard.owns_lock();
     int state = kReportRunning;
     (void)g_reportState.compare_exchange_strong(state, kReportInterrupted);
   }
   return g_reportState.load() == kReportInterrupted;
 }
 
-void OnControlSignal(platform::ControlSignal signal) {
-  switch (signal) {
+void OnControlSignal(platform::ControlSignal kind, int signal) {
+  switch (kind) {
     case platform::ControlSignal::Interrupt: ConsoleControlHandler(ConsoleControlEvent::ControlC);
     case platform::ControlSignal::Quit: ConsoleControlHandler(ConsoleControlEvent::ControlBreak);
     case platform::ControlSignal::Hangup: ConsoleControlHandler(ConsoleControlEvent::WindowClose);
-    case platform::ControlSignal::Terminate: TerminationHandler();
+    case platform::ControlSignal::Terminate: TerminationHandler(signal);
   }
 }
 
@@ -76,22 +79,34 @@ void ConsoleControlHandler(ConsoleControlEvent event) {
   // to go out. The report is complete only after that line, so 0 always
   // means a whole report; the report may still grow while the message is
   // written, so 130 means a prefix of it, possibly all of it.
-  const bool interrupted = event == ConsoleControlEvent::ControlC && InterruptedBeforeTheReportWasComplete();
+  AbortDeadline giveUpAt = AbortDeadlineFromNow();
+  bool unitLockStuck = false;
+  const bool interrupted = event == ConsoleControlEvent::ControlC &&
+                           InterruptedBeforeTheReportWasComplete(giveUpAt, unitLockStuck);
   // The main thread may be ending the run itself (a severe error, the
-  // finish); then this thread waits here and the process ends that way.
-  ClaimProcessEnd();
-  // The message (and its traceback, which allocates) comes while the main
-  // thread still runs: whatever lock it holds now, it lets go of.
-  ReportRunTimeError(kErrorControlEvent, MessageArguments{0, {}, ConsoleControlEventName(event)});
-  HaltOtherWork();
+  // finish); then this thread waits here and the process ends that way,
+  // unless that end is blocked in a write nobody drains: then it ends the
+  // run itself, without its message, which would wait for the message lock
+  // that end holds and for the same stalled stream.
+  if (TryClaimProcessEnd(giveUpAt)) {
+    // The message (and its traceback, which allocates) comes while the main
+    // thread still runs: whatever lock it holds now, it lets go of.
+    ReportRunTimeError(kErrorControlEvent, MessageArguments{0, {}, ConsoleControlEventName(event)});
+    // The message's own time (a traceback can take a while) is no wait for
+    // the main thread: the halt gets its full patience, unless the unit
+    // lock is already known to be stuck.
+    if (!unitLockStuck) giveUpAt = AbortDeadlineFromNow();
+  }
+  (void)HaltOtherWork(giveUpAt);
   EndHaltedRun(interrupted ? kInterruptedStatus : static_cast<int>(event), /*breakIfDebugged=*/false);
 }
 
-void TerminationHandler() {
-  ClaimProcessEnd();
-  HaltOtherWork();
+void TerminationHandler(int signal) {
+  const AbortDeadline giveUpAt = AbortDeadlineFromNow();
+  (void)TryClaimProcessEnd(giveUpAt);
+  (void)HaltOtherWork(giveUpAt);
   CloseHaltedRun();
-  platform::EndProcessBySignal(SIGTERM);
+  platform::EndProcessBySignal(signal);
 }
 
 void InstallConsoleControlHandler() {

@@ -39,14 +39,18 @@ void NoteConsoleRecordWritten();
 // Reports "program aborting due to <name> event" (an error, with the
 // traceback of the calling thread), stops the main thread between two
 // records, closes all units, restores the terminal and ends the process with
-// the event's status.
+// the event's status. A main thread blocked in a write that nobody drains
+// (a stalled pipe or FIFO, a stopped terminal) does not hold the end up:
+// after kAbortPatience the run ends without touching the units, and without
+// the message when the blocked write is another ending message.
 [[noreturn]] void ConsoleControlHandler(ConsoleControlEvent event);
 
-// A request to terminate: stops the main thread between two records, closes
-// all units (held records written), restores the terminal and ends the
-// process by the signal's default action, so that its parent sees it
-// terminated by SIGTERM. No message.
-[[noreturn]] void TerminationHandler();
+// A request to terminate (SIGTERM, or another signal whose default action
+// ends the process): stops the main thread between two records, closes all
+// units (held records written), restores the terminal and ends the process
+// by `signal`'s default action, so that its parent sees it terminated by
+// that signal. No message.
+[[noreturn]] void TerminationHandler(int signal);
 
 // Starts the thread that turns the terminal's signals into events for
 // ConsoleControlHandler. Once per process; the initialisation calls it on

@@ -69,7 +69,9 @@ struct OutputUnit {
 
 // The unit lock: held around every record emission and every close, so that
 // the console-control thread never closes a unit in the middle of a write.
-std::recursive_mutex& UnitLock();
+// Timed: the abort paths give up on it when a write to a pipe, FIFO or
+// terminal that nobody drains keeps it held.
+std::recursive_timed_mutex& UnitLock();
 
 // The connected unit with this number, or nullptr.
 OutputUnit* FindUnit(std::int32_t unitNumber);

@@ -108,6 +108,8 @@ void CloseTracebackContext() { g_tracebackContext = false; }
 
 void ClaimProcessEnd() { ProcessEndLock().lock(); }
 
+bool TryClaimProcessEnd(AbortDeadline giveUpAt) { return ProcessEndLock().try_lock_until(giveUpAt); }
+
 void EndRun(int status, bool breakIfDebugged) {
   ClaimProcessEnd();
   // A unit that fails to close now changes nothing: the run ends with `status`.
@@ -120,7 +122,12 @@ void EndRun(int status, bool breakIfDebugged) {
   platform::EndProcess(status);
 }
 
-void HaltOtherWork() {
+namespace {
+// Whether HaltOtherWork took the unit lock, for CloseHaltedRun.
+std::atomic<bool> g_unitsHalted{false};
+}  // namespace
+
+bool HaltOtherWork(AbortDeadline giveUpAt) {
   // Proof that nothing after this waits for the main thread: the unit lock
   // is taken first, so the main thread cannot be stopped holding it; the
   // main thread is then stopped by a signal whose handler only waits
@@ -132,8 +139,16 @@ void HaltOtherWork() {
   // stopped thread. The main thread is stopped at all because it builds the
   // record in progress outside the unit lock (its buffer only moves under
   // the lock): it must not touch the units while they are closed.
-  UnitLock().lock();
+  //
+  // The wait for the lock is bounded: a write to a pipe, FIFO or terminal
+  // that nobody drains keeps it held for ever. Without the lock the main
+  // thread is still stopped (the signal interrupts such a write), but the
+  // units are left alone: their state is that of a write cut short, and
+  // writing what they hold could repeat or split a record.
+  const bool halted = UnitLock().try_lock_until(giveUpAt);
+  g_unitsHalted.store(halted);
   (void)platform::ParkPreparedThread(std::chrono::seconds(1));
+  return halted;
 }
 
 void CloseHaltedRun() {
@@ -141,7 +156,14 @@ void CloseHaltedRun() {
   if (started.exchange(true)) {
     return;
   }
-  CloseUnitsInPlace();
+  if (g_unitsHalted.load()) {
+    CloseUnitsInPlace();
+  }
+  // Otherwise the unit lock's holder was blocked in a write for the whole
+  // patience, which a disk file never does: only a pipe, FIFO or terminal
+  // write waits that long. A result file on disk therefore holds what its
+  // last whole write left, whole records; what was held in memory is lost
+  // with the process.
   CloseTracebackContext();
   platform::RestoreTerminalMode();
 }
@@ -165,7 +187,7 @@ void ReportProcessorException(int number, const void* instruction) {
     const int stored = g_faultNumber.load();
     const int first = stored != 0 ? stored : number;
     if (entry == 1) {
-      HaltOtherWork();
+      (void)HaltOtherWork(AbortDeadlineFromNow());
       EndHaltedRun(first, /*breakIfDebugged=*/false);
     }
     platform::EndProcess(first);
@@ -173,7 +195,7 @@ void ReportProcessorException(int number, const void* instruction) {
   g_faultNumber.store(number);
   // A thread already ending the run may be waiting for the unit lock that
   // the faulting thread holds: after a while, go on without the claim.
-  (void)ProcessEndLock().try_lock_for(std::chrono::seconds(2));
+  (void)TryClaimProcessEnd(AbortDeadlineFromNow());
   RedirectStandardErrorOnce();
   g_faultMessage.Clear();
   AppendMessageLine(g_faultMessage, number, MessageArguments{});
@@ -188,7 +210,7 @@ void ReportProcessorException(int number, const void* instruction) {
     g_faultMessage.Truncate(lineSize);
     DeliverFaultMessage();
   }
-  HaltOtherWork();
+  (void)HaltOtherWork(AbortDeadlineFromNow());
   EndHaltedRun(number, /*breakIfDebugged=*/true);
 }
 

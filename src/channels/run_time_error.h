@@ -7,6 +7,7 @@
 // text-mode form, each LF as CR LF) unless TRV_DISABLE_DIAGNOSTIC_DISPLAY
 // says otherwise. TROV0 moves the standard error stream to a file before the
 // run's first message.
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -60,6 +61,22 @@ void CloseTracebackContext();
 // than once by the same thread.
 void ClaimProcessEnd();
 
+// How long an abort path waits for a lock another thread holds (the unit
+// lock, the process end) before it ends the run without it: long enough for
+// any write to a disk file to finish. Only a write to a pipe, FIFO or
+// terminal that nobody drains (a stalled reader, a terminal stopped with
+// Ctrl+S) keeps a lock longer, and such a write may never finish.
+// One abort path shares one such deadline among all its waits.
+inline constexpr std::chrono::milliseconds kAbortPatience{2000};
+using AbortDeadline = std::chrono::steady_clock::time_point;
+inline AbortDeadline AbortDeadlineFromNow() { return std::chrono::steady_clock::now() + kAbortPatience; }
+
+// ClaimProcessEnd for an abort path, waiting at most until `giveUpAt`. False
+// when another thread keeps the claim that long: it may be blocked writing
+// its own ending message, holding the message's lock; the caller then ends
+// the process itself, without a message.
+bool TryClaimProcessEnd(AbortDeadline giveUpAt);
+
 // The abnormal end: closes all units, closes the traceback context, restores
 // the terminal, stops in a debugger when `breakIfDebugged` and one is
 // attached, and ends the process with `status`. Claims the process end first.
@@ -67,16 +84,18 @@ void ClaimProcessEnd();
 
 // The first half of an end that may not wait for the rest of the process:
 // takes the unit lock for good (after a record emission in progress, if
-// any) and stops the main thread where it is, unless the caller is the main
-// thread. From here on the caller may not allocate, free, or call anything
-// that takes the allocator's or the dynamic loader's locks: the main thread
-// may have been stopped holding them.
-void HaltOtherWork();
+// any, waiting at most until `giveUpAt`) and stops the main thread where it
+// is, unless the caller is the main thread. From here on the caller may not
+// allocate, free, or call anything that takes the allocator's or the
+// dynamic loader's locks: the main thread may have been stopped holding
+// them. Returns false when the unit lock did not come in time; the units
+// are then left as they are (see CloseHaltedRun).
+bool HaltOtherWork(AbortDeadline giveUpAt);
 
 // The second half's closing: closes the units in place (held bytes written,
-// nothing freed), closes the traceback context and restores the terminal.
-// Once per process: a second call (a fault inside the first) returns at once,
-// so no held byte is written twice.
+// nothing freed) when HaltOtherWork took the unit lock, closes the traceback
+// context and restores the terminal. Once per process: a second call (a
+// fault inside the first) returns at once, so no held byte is written twice.
 void CloseHaltedRun();
 
 // The second half: CloseHaltedRun, then a stop in a debugger when

@@ -9,15 +9,18 @@ namespace qmr {
 
 namespace {
 
+// Never destroyed: an abort path that gave up waiting for a finish blocked
+// in a write may still walk the table while the exit runs, when that write
+// ends after all.
 std::vector<std::unique_ptr<OutputUnit>>& Units() {
-  static std::vector<std::unique_ptr<OutputUnit>> units;
+  static auto& units = *new std::vector<std::unique_ptr<OutputUnit>>;
   return units;
 }
 
 }  // namespace
 
-std::recursive_mutex& UnitLock() {
-  static std::recursive_mutex lock;
+std::recursive_timed_mutex& UnitLock() {
+  static std::recursive_timed_mutex lock;
   return lock;
 }
 

@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 
+#include "platform/thread_parking.h"
+
 namespace qmr::platform {
 
 namespace {
@@ -21,6 +23,23 @@ bool InheritedAsIgnored(int signal) {
   return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
+bool AtDefault(int signal) {
+  struct sigaction current {};
+  return ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_DFL;
+}
+
+// The other signals whose default action ends the process: left to it, they
+// would end the run with the terminal still in the key wait's mode.
+void AddOtherEndingSignals(sigset_t& signals) {
+  for (int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGXCPU, SIGPWR, SIGSTKFLT}) {
+    if (AtDefault(signal)) sigaddset(&signals, signal);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    if (signal != ParkingSignal() && AtDefault(signal)) sigaddset(&signals, signal);
+  }
+}
+
 void* WaitForControlSignals(void*) {
   for (;;) {
     int signal = 0;
@@ -28,11 +47,10 @@ void* WaitForControlSignals(void*) {
       continue;
     }
     switch (signal) {
-      case SIGINT: g_waiter.handler(ControlSignal::Interrupt); break;
-      case SIGQUIT: g_waiter.handler(ControlSignal::Quit); break;
-      case SIGHUP: g_waiter.handler(ControlSignal::Hangup); break;
-      case SIGTERM: g_waiter.handler(ControlSignal::Terminate); break;
-      default: break;
+      case SIGINT: g_waiter.handler(ControlSignal::Interrupt, signal); break;
+      case SIGQUIT: g_waiter.handler(ControlSignal::Quit, signal); break;
+      case SIGHUP: g_waiter.handler(ControlSignal::Hangup, signal); break;
+      default: g_waiter.handler(ControlSignal::Terminate, signal); break;
     }
   }
   return nullptr;
@@ -48,6 +66,7 @@ bool StartControlSignalThread(ControlSignalHandler handler) {
       sigaddset(&g_waiter.signals, signal);
     }
   }
+  AddOtherEndingSignals(g_waiter.signals);
   sigset_t previous;
   if (::pthread_sigmask(SIG_BLOCK, &g_waiter.signals, &previous) != 0) {
     return false;

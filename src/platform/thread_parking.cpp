@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -16,11 +17,16 @@ std::atomic<bool> g_prepared{false};
 std::atomic<bool> g_parked{false};
 pthread_t g_thread;
 
-// The first real-time signal the C library leaves to programs; nothing else
-// in this program uses it.
-int ParkingSignal() { return SIGRTMIN; }
-
-void Park(int) {
+// Only a request of this process parks: another process can send the same
+// signal (kill, sigqueue), and parking on its word would freeze the run for
+// good. pthread_kill within the process arrives as SI_TKILL with this
+// process's id; another process's tgkill carries its own id, and the kernel
+// refuses a forged SI_TKILL from outside. Anything else returns at once,
+// and SA_RESTART resumes the call it interrupted.
+void Park(int, siginfo_t* info, void*) {
+  if (info == nullptr || info->si_code != SI_TKILL || info->si_pid != ::getpid()) {
+    return;
+  }
   g_parked.store(true);
   sigset_t all;
   sigfillset(&all);
@@ -31,9 +37,12 @@ void Park(int) {
 
 }  // namespace
 
+int ParkingSignal() { return SIGRTMIN; }
+
 bool PrepareParking() {
   struct sigaction action {};
-  action.sa_handler = Park;
+  action.sa_sigaction = Park;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
   sigfillset(&action.sa_mask);
   if (::sigaction(ParkingSignal(), &action, nullptr) != 0) {
     return false;

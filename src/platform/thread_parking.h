@@ -8,6 +8,10 @@
 
 namespace qmr::platform {
 
+// The signal that parks the thread: the first real-time signal the C
+// library leaves to programs. Nothing else in this program may use it.
+int ParkingSignal();
+
 // Installs the parking signal's handler and remembers the calling thread as
 // the one to park. Returns false when the handler cannot be installed.
 bool PrepareParking();

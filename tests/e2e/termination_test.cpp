@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -46,6 +47,47 @@ TEST(Termination, SigtermInTheWaitWritesHeldRecordsRestoresTheTerminalAndEndsByS
   const std::string stty = After(run.terminal, "status=");
   EXPECT_TRUE(FlagOn(stty, "icanon")) << stty;
   EXPECT_TRUE(FlagOn(stty, "echo")) << stty;
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
+// A shell runs qmr in the background, shows its process id and, once it
+// ended, how it ended and the terminal's mode; `interact` gets the id.
+RunResult RunUnderAShell(const TempDir& dir, const std::function<void(Terminal&, pid_t)>& interact) {
+  RunOptions options = OnTerminal(
+      {"/bin/sh", "-c", std::string(QMR_BINARY) + " & echo pid=$!; wait $!; echo status=$?; stty -a"});
+  options.interact = [&](Terminal& terminal) {
+    const bool promptShown = terminal.WaitForOutput(kPrompt, seconds(20));
+    const pid_t pid = std::atoi(After(terminal.output(), "pid=").c_str());
+    if (promptShown && pid > 0) interact(terminal, pid);
+  };
+  return RunProgram(dir.path(), options);
+}
+
+TEST(Termination, OtherEndingSignalsInTheWaitRestoreTheTerminalAndEndByTheSignal) {
+  for (int signal : {SIGUSR1, SIGALRM, SIGPWR, SIGRTMIN + 1}) {
+    SCOPED_TRACE(::testing::Message() << "signal " << signal);
+    TempDir dir;
+    const RunResult run = RunUnderAShell(dir, [&](Terminal&, pid_t pid) { ::kill(pid, signal); });
+    ASSERT_NE(run.terminal.find(kPrompt), std::string::npos) << run.terminal;
+    ASSERT_FALSE(run.timedOut) << run.terminal;
+    const std::string after = After(run.terminal, "status=");
+    EXPECT_EQ(after.substr(0, after.find_first_of("\r\n")), std::to_string(128 + signal)) << run.terminal;
+    EXPECT_EQ(run.err.find("trovik"), std::string::npos) << run.err;
+    EXPECT_TRUE(FlagOn(after, "icanon")) << after;
+    EXPECT_TRUE(FlagOn(after, "echo")) << after;
+    EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+  }
+}
+
+TEST(Termination, TheParkingSignalFromAnotherProcessDoesNotStopTheWait) {
+  TempDir dir;
+  const RunResult run = RunUnderAShell(dir, [](Terminal& terminal, pid_t pid) {
+    ::kill(pid, SIGRTMIN);
+    terminal.Type("k");
+  });
+  ASSERT_NE(run.terminal.find(kPrompt), std::string::npos) << run.terminal;
+  ASSERT_FALSE(run.timedOut) << run.terminal;
+  EXPECT_EQ(After(run.terminal, "status=").substr(0, 2), "0\r") << run.terminal;
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 

@@ -9,14 +9,20 @@
 #include <thread>
 
 #include "platform/control_signals.h"
+#include "platform/thread_parking.h"
 
 namespace qmr::platform {
 namespace {
 
-// Ends the process with a status that names the signal: 10, 11, 12.
-void ExitWithSignal(ControlSignal signal) { ::_exit(10 + static_cast<int>(signal)); }
+// Ends the process with a status that names the signal: 10, 11, 12, 13;
+// for Terminate, 13 only when the number handed on is the one sent.
+int g_sent = 0;
+void ExitWithSignal(ControlSignal kind, int signal) {
+  ::_exit(signal == g_sent ? 10 + static_cast<int>(kind) : 30);
+}
 
 [[noreturn]] void SignalSelfAndWait(int signal) {
+  g_sent = signal;
   if (!StartControlSignalThread(ExitWithSignal)) ::_exit(98);
   ::kill(::getpid(), signal);
   std::this_thread::sleep_for(std::chrono::seconds(10));
@@ -27,13 +33,32 @@ TEST(ControlSignals, EachSignalReachesTheHandler) {
   EXPECT_EXIT(SignalSelfAndWait(SIGINT), ::testing::ExitedWithCode(10), "");
   EXPECT_EXIT(SignalSelfAndWait(SIGQUIT), ::testing::ExitedWithCode(11), "");
   EXPECT_EXIT(SignalSelfAndWait(SIGHUP), ::testing::ExitedWithCode(12), "");
+  for (int signal : {SIGTERM, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 1, SIGRTMAX}) {
+    EXPECT_EXIT(SignalSelfAndWait(signal), ::testing::ExitedWithCode(13), "") << "signal " << signal;
+  }
+}
+
+TEST(ControlSignals, TheParkingSignalAndTheFaultsAreLeftAlone) {
+  EXPECT_EXIT(
+      {
+        StartControlSignalThread(ExitWithSignal);
+        sigset_t blocked;
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        bool alone = true;
+        for (int signal : {ParkingSignal(), SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT,
+                           SIGPIPE, SIGXFSZ, SIGCHLD, SIGWINCH}) {
+          alone = alone && !sigismember(&blocked, signal);
+        }
+        ::_exit(alone ? 21 : 22);
+      },
+      ::testing::ExitedWithCode(21), "");
 }
 
 TEST(ControlSignals, BlockedInTheStartingThread) {
   // The handler's thread takes them; the thread that started it never sees them.
   EXPECT_EXIT(
       {
-        StartControlSignalThread([](ControlSignal) { ::_exit(20); });
+        StartControlSignalThread([](ControlSignal, int) { ::_exit(20); });
         sigset_t blocked;
         ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
         ::_exit(sigismember(&blocked, SIGINT) && sigismember(&blocked, SIGQUIT) &&
@@ -48,8 +73,11 @@ TEST(ControlSignals, InheritedIgnoreIsKept) {
   EXPECT_EXIT(
       {
         ::signal(SIGHUP, SIG_IGN);
+        ::signal(SIGUSR1, SIG_IGN);
+        g_sent = SIGINT;
         StartControlSignalThread(ExitWithSignal);
         ::kill(::getpid(), SIGHUP);
+        ::kill(::getpid(), SIGUSR1);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ::kill(::getpid(), SIGINT);
         std::this_thread::sleep_for(std::chrono::seconds(10));
