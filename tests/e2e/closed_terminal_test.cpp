@@ -92,24 +92,6 @@ Started StartOnTerminal(const TempDir& dir, Hangup hangup, bool outputStopped = 
   ::_exit(127);
 }
 
-struct Ending {
-  bool ended = false;
-  int status = 0;
-};
-
-Ending WaitWithDeadline(pid_t pid, Clock::duration patience) {
-  const auto deadline = Clock::now() + patience;
-  int status = 0;
-  for (;;) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) return {true, status};
-    if (Clock::now() >= deadline) break;
-    std::this_thread::sleep_for(milliseconds(1));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  return {false, status};
-}
-
 // Reads the terminal until it has shown `text` (true) or the time is up.
 bool WaitForText(int master, const std::string& text, Clock::duration patience) {
   const auto deadline = Clock::now() + patience;

@@ -133,25 +133,6 @@ pid_t SpawnWithSignalWaiting(const TempDir& dir, int signal) {
   ::_exit(127);
 }
 
-struct Ending {
-  bool ended = false;
-  int status = 0;
-};
-
-Ending WaitWithDeadline(pid_t pid, Clock::duration patience) {
-  const auto deadline = Clock::now() + patience;
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) return {true, status};
-    if (Clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  return {false, status};
-}
-
 // Spawn to the key wait (the prompt on standard output), the longest of a few runs.
 Clock::duration TimeToTheWait() {
   Clock::duration longest{};

@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace qmr::test {
 
@@ -129,6 +130,22 @@ void Terminal::Hangup() {
     ::close(master_);
     master_ = -1;
   }
+}
+
+Ending WaitWithDeadline(pid_t pid, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  Ending ending;
+  for (;;) {
+    if (::waitpid(pid, &ending.status, WNOHANG) == pid) {
+      ending.ended = true;
+      return ending;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &ending.status, 0);
+  return ending;
 }
 
 std::vector<std::string> SplitRecords(const std::string& bytes) {

@@ -101,6 +101,15 @@ struct RunResult {
 // Runs the program in `directory` and waits for it (killing it at the timeout).
 RunResult RunProgram(const std::filesystem::path& directory, const RunOptions& options);
 
+// How a child process that a test started itself ended.
+struct Ending {
+  bool ended = false;  // false: it was still running at the deadline and was killed
+  int status = 0;      // the wait status
+};
+
+// Waits for the child `pid` to end, at most `patience`; kills it after that.
+Ending WaitWithDeadline(pid_t pid, std::chrono::milliseconds patience);
+
 // The records of CR LF-ended bytes, without their terminators.
 std::vector<std::string> SplitRecords(const std::string& bytes);
 

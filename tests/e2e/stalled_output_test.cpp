@@ -96,27 +96,6 @@ bool WaitUntilBlockedInWrite(pid_t pid, std::chrono::milliseconds patience) {
   return false;
 }
 
-struct Ending {
-  bool ended = false;
-  int status = 0;
-};
-
-// Waits for the process to end, at most `patience`; kills it after that.
-Ending WaitForEnd(pid_t pid, std::chrono::milliseconds patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  Ending ending;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (::waitpid(pid, &ending.status, WNOHANG) == pid) {
-      ending.ended = true;
-      return ending;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &ending.status, 0);
-  return ending;
-}
-
 // How the signal ends the run: by the signal itself (0) or with an exit status.
 struct SignalCase {
   int signal;
@@ -155,7 +134,7 @@ TEST(StalledOutput, StandardOutputOnAFullPipe) {
     ASSERT_GT(pid, 0);
     const bool blocked = WaitUntilBlockedInWrite(pid, seconds(20));
     ::kill(pid, expected.signal);
-    const Ending ending = WaitForEnd(pid, seconds(20));
+    const Ending ending = WaitWithDeadline(pid, seconds(20));
     ASSERT_TRUE(blocked) << "never blocked in the console write";
     ExpectEndedBy(ending, expected);
     EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
@@ -183,7 +162,7 @@ TEST(StalledOutput, ResultFileAFullFifo) {
     ASSERT_GT(pid, 0);
     const bool blocked = WaitUntilBlockedInWrite(pid, seconds(20));
     ::kill(pid, expected.signal);
-    const Ending ending = WaitForEnd(pid, seconds(20));
+    const Ending ending = WaitWithDeadline(pid, seconds(20));
     ::close(end);
     ASSERT_TRUE(blocked) << "never blocked in the write to the FIFO";
     ExpectEndedBy(ending, expected);
@@ -203,7 +182,7 @@ TEST(StalledOutput, StandardErrorStalledDuringASevereMessage) {
     ASSERT_GT(pid, 0);
     const bool blocked = WaitUntilBlockedInWrite(pid, seconds(20));
     ::kill(pid, expected.signal);
-    const Ending ending = WaitForEnd(pid, seconds(20));
+    const Ending ending = WaitWithDeadline(pid, seconds(20));
     ASSERT_TRUE(blocked) << "never blocked writing the message";
     ExpectEndedBy(ending, expected);
   }
