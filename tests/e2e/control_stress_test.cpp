@@ -133,23 +133,32 @@ pid_t SpawnWithSignalWaiting(const TempDir& dir, int signal) {
   ::_exit(127);
 }
 
-// Spawn to the key wait (the prompt on standard output), the longest of a few runs.
-Clock::duration TimeToTheWait() {
+// Spawn to the key wait (the prompt on standard output), the longest of a
+// few runs made `together` at a time.
+Clock::duration TimeToTheWait(int together) {
+  std::mutex lock;
   Clock::duration longest{};
-  for (int i = 0; i < 5; ++i) {
-    TempDir dir;
-    const auto start = Clock::now();
-    const pid_t pid = Spawn(dir);
-    if (pid < 0) return std::chrono::milliseconds(20);
-    while (ReadFileBytes(dir / "out").find("tasta") == std::string::npos &&
-           Clock::now() - start < kDeadline) {
-      std::this_thread::sleep_for(microseconds(50));
+  auto measure = [&] {
+    for (int i = 0; i < 2; ++i) {
+      TempDir dir;
+      const auto start = Clock::now();
+      const pid_t pid = Spawn(dir);
+      if (pid < 0) return;
+      while (ReadFileBytes(dir / "out").find("tasta") == std::string::npos &&
+             Clock::now() - start < kDeadline) {
+        std::this_thread::sleep_for(microseconds(50));
+      }
+      const Clock::duration taken = Clock::now() - start;
+      ::kill(pid, SIGQUIT);
+      (void)WaitWithDeadline(pid, kDeadline);
+      std::lock_guard guard(lock);
+      longest = std::max(longest, taken);
     }
-    longest = std::max(longest, Clock::now() - start);
-    ::kill(pid, SIGQUIT);
-    (void)WaitWithDeadline(pid, kDeadline);
-  }
-  return longest;
+  };
+  std::vector<std::thread> measurers;
+  for (int i = 0; i < together; ++i) measurers.emplace_back(measure);
+  for (std::thread& thread : measurers) thread.join();
+  return longest > Clock::duration::zero() ? longest : std::chrono::milliseconds(20);
 }
 
 bool IsPrefixOfWholeRecords(const std::string& bytes, const std::string& report) {
@@ -194,7 +203,13 @@ std::string CheckRun(const Event& event, Clock::duration delay, bool& inTheWait,
 }
 
 TEST(ControlStress, SignalsAtRandomInstantsNeverHangAndLeaveWholeRecords) {
-  const Clock::duration window = TimeToTheWait();
+  // How long a run takes to its wait alone, and side by side with as many as
+  // the stress runs at once (on a small machine several times as long). Half
+  // the events fall within the first, mostly during the report; the other
+  // half within a quarter past the second, so that a good share come in the
+  // wait however the runs' times spread.
+  const Clock::duration alone = TimeToTheWait(1);
+  const Clock::duration sideBySide = std::max(alone, TimeToTheWait(kWorkers)) * 5 / 4;
   const unsigned seed = 20261214;
   std::atomic<int> next{0};
   std::atomic<int> interrupted{0};
@@ -205,6 +220,7 @@ TEST(ControlStress, SignalsAtRandomInstantsNeverHangAndLeaveWholeRecords) {
     for (int run; (run = next.fetch_add(1)) < kRuns;) {
       std::mt19937 random(seed + static_cast<unsigned>(run));
       const Event& event = kEvents[std::uniform_int_distribution<int>(0, 2)(random)];
+      const Clock::duration window = std::bernoulli_distribution(0.5)(random) ? alone : sideBySide;
       const auto delay = microseconds(std::uniform_int_distribution<long>(
           0, std::chrono::duration_cast<microseconds>(window).count())(random));
       const RunSetup setup{std::bernoulli_distribution(0.5)(random),
