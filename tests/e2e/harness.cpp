@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -182,6 +183,24 @@ bool WaitUntilEnded(pid_t pid, std::chrono::milliseconds patience) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+bool WaitUntilBlockedInWrite(pid_t pid, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string call = ReadFileBytes(path);
+    if (call.empty()) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      return true;
+    }
+    if (call.starts_with(std::to_string(SYS_write) + " ") ||
+        call.starts_with(std::to_string(SYS_writev) + " ")) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 namespace {

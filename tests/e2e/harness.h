@@ -89,6 +89,11 @@ char ProcessState(pid_t pid);
 // Waits until `pid` has ended (gone or a zombie), at most `patience`.
 bool WaitUntilEnded(pid_t pid, std::chrono::milliseconds patience);
 
+// Waits until the process's main thread sits in a write system call (it
+// stays there: nothing drains the stream), at most `patience`. Where the
+// system does not show a process's system call, a second's pause stands in.
+bool WaitUntilBlockedInWrite(pid_t pid, std::chrono::milliseconds patience);
+
 // An interactive shell (`bash -i`, `dash -i`) on a pseudo-terminal that is
 // its controlling terminal, in `directory`, typed at as a user would: the
 // shell's own job control decides who is in the terminal's foreground.
