@@ -244,13 +244,17 @@ TEST(ClosedTerminal, WithoutAHangupSignalTheClosedWindowEndsTheRunUnlessTheHangu
       ::kill(run.qmr, SIGTERM);
     }
     const Ending ending = WaitWithDeadline(run.leader, kDeadline);
-    ASSERT_TRUE(ending.ended) << "hangs";
+    if (!ending.ended) ::kill(run.qmr, SIGKILL);
+    EXPECT_TRUE(ending.ended) << "hangs";
     const std::string err = ReadFileBytes(dir / "err");
-    if (c.status < 0) {
-      ASSERT_TRUE(WIFSIGNALED(ending.status)) << "status " << ending.status << ", " << err;
-      EXPECT_EQ(WTERMSIG(ending.status), SIGTERM);
+    if (!ending.ended) {
+      // Nothing more to learn from a run that had to be killed.
+    } else if (c.status < 0) {
+      EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGTERM)
+          << "status " << ending.status << ", " << err;
+    } else if (!WIFEXITED(ending.status)) {
+      ADD_FAILURE() << "ended by signal " << WTERMSIG(ending.status) << ", " << err;
     } else {
-      ASSERT_TRUE(WIFEXITED(ending.status)) << "ended by signal " << WTERMSIG(ending.status) << ", " << err;
       EXPECT_EQ(WEXITSTATUS(ending.status), c.status) << err;
       if (c.status == 2) {
         EXPECT_TRUE(err.starts_with("trovik: error (200): program aborting due to window-CLOSE event\r\r\n"))
