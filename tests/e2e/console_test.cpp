@@ -142,7 +142,7 @@ TEST(Console, KeyEndsTheWaitWhenNoDescriptorIsLeftForTheTerminal) {
     terminal.Type("k");
   };
   const RunResult run = RunProgram(dir.path(), options);
-  ASSERT_TRUE(promptShown) << run.terminal;
+  ASSERT_TRUE(promptShown) << run.terminal << run.err;
   ASSERT_FALSE(run.timedOut) << "the key was not seen\n" << run.terminal;
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exitStatus, 0) << run.err;

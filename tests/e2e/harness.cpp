@@ -1,6 +1,7 @@
 #include "e2e/harness.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -218,6 +219,7 @@ InteractiveShell::InteractiveShell(const std::string& shell, const fs::path& dir
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     ::setenv("PS1", kShellPrompt, 1);
     ::setenv("TERM", "dumb", 1);
     ::setenv("HISTFILE", "/dev/null", 1);
@@ -309,6 +311,10 @@ void AppendAvailable(int& fd, std::string& into) {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE, SIGXFSZ, SIGTERM}) ::signal(sig, SIG_DFL);
+  // Descriptors the test runner left open are not the program's: they
+  // would count against a descriptor limit a test sets and keep other
+  // tests' terminals open.
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   std::vector<char*> argv;
   for (const auto& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
