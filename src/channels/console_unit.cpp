@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "channels/control_events.h"
 #include "channels/run_time_error_numbers.h"
 #include "channels/unit_open_steps.h"
 #include "platform/environment.h"
@@ -162,11 +163,11 @@ IoResult WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size,
     // No standard output: console lines have nowhere to go and are dropped.
     return {};
   }
-  if (result.systemError == EIO && platform::TerminalHungUp(unit.handle)) {
-    // The terminal was closed under the run. Its hang-up ends the run on its
-    // own (or, when the hang-up is ignored, leaves it waiting for an end from
-    // outside); reporting the lost line as a failed write would race that
-    // end and give the same closed window another status.
+  if (result.systemError == EIO && platform::TerminalHungUp(unit.handle) && RaiseWindowCloseEvent()) {
+    // The terminal was closed under the run: the window-close event ends it
+    // (status 2). Reporting the lost line as a failed write would race that
+    // end and give the same closed window another status. Where the hang-up
+    // is ignored the run goes on, and the lost line is a failed write.
     return {};
   }
   return result;

@@ -7,6 +7,8 @@
 #include "channels/run_time_error.h"
 #include "channels/run_time_error_numbers.h"
 #include "platform/control_signals.h"
+#include "platform/hangup_signal.h"
+#include "platform/job_control.h"
 #include "platform/process_control.h"
 #include "platform/terminal.h"
 #include "platform/thread_parking.h"
@@ -109,14 +111,22 @@ void TerminationHandler(int signal) {
   platform::EndProcessBySignal(signal);
 }
 
+bool RaiseWindowCloseEvent() { return platform::RaiseOwnHangup(); }
+
 void InstallConsoleControlHandler() {
   static std::once_flag once;
   std::call_once(once, [] {
     // The calling thread is the one that runs the report.
     (void)platform::PrepareParking();
-    // Without the thread the signals keep their default action, which also
-    // ends the process: the run loses its message, not its end.
-    (void)platform::StartControlSignalThread(OnControlSignal);
+    {
+      // The job-control handlers switch the terminal's mode, as the polls
+      // of this thread do; the control thread never runs them.
+      const platform::JobControlSignalsHeld heldInTheControlThread;
+      // Without the thread the signals keep their default action, which
+      // also ends the process: the run loses its message, not its end.
+      (void)platform::StartControlSignalThread(OnControlSignal);
+    }
+    (void)platform::InstallJobControlHandlers();
   });
 }
 

@@ -52,9 +52,19 @@ void NoteConsoleRecordWritten();
 // that signal. No message.
 [[noreturn]] void TerminationHandler(int signal);
 
+// The terminal hung up (EIO or POLLHUP on its reads, writes or mode calls)
+// and no hang-up signal may come for it: only a session's leader gets one.
+// A closed window is the window-close event however it is noticed, so the
+// process sends itself the hang-up signal and the run ends as it does on
+// SIGHUP. Returns false when the hang-up signal is ignored (`nohup`): then
+// the run goes on without its terminal.
+bool RaiseWindowCloseEvent();
+
 // Starts the thread that turns the terminal's signals into events for
-// ConsoleControlHandler. Once per process; the initialisation calls it on
-// the main thread before any other thread exists.
+// ConsoleControlHandler, and installs the job-control handlers that give
+// the terminal's mode back when the run is stopped (platform/job_control.h),
+// run by the calling thread only. Once per process; the initialisation
+// calls it on the main thread before any other thread exists.
 void InstallConsoleControlHandler();
 
 }  // namespace qmr

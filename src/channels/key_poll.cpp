@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "channels/control_events.h"
 #include "channels/key_events.h"
 #include "platform/terminal.h"
 
@@ -14,11 +15,23 @@ std::mutex& ConsoleLock() {
   return lock;
 }
 
+// A terminal found hung up by the poll sent no hang-up signal unless this
+// process leads its session; the window is closed all the same.
+void EndIfHungUp() {
+  if (platform::ConsoleInputHungUp()) {
+    (void)RaiseWindowCloseEvent();
+  }
+}
+
 }  // namespace
 
 std::uint32_t KeyPending() {
   std::lock_guard guard(ConsoleLock());
   if (!platform::PrepareConsoleInput()) {
+    EndIfHungUp();
+    return 0;
+  }
+  if (platform::ConsoleInBackground()) {
     return 0;
   }
   // A terminal's input cannot be looked at without taking it away from the
@@ -27,6 +40,9 @@ std::uint32_t KeyPending() {
   // visible here (a NUL typed as Ctrl+@ counts as well). The classification
   // still goes through the same rule as any other console's key events.
   const std::uint32_t pending = platform::PendingConsoleInputBytes();
+  if (pending == 0) {
+    EndIfHungUp();
+  }
   for (std::uint32_t i = 0; i < pending; ++i) {
     const KeyEvent typed{.keyDown = true, .character = '?', .virtualScanCode = 0, .controlKeyState = 0};
     if (IsPendingKey(typed)) {
@@ -34,6 +50,11 @@ std::uint32_t KeyPending() {
     }
   }
   return 0;
+}
+
+void SleepWhileInBackground() {
+  std::lock_guard guard(ConsoleLock());
+  platform::SleepWhileConsoleInBackground();
 }
 
 bool KeyCanArrive() {

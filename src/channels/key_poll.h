@@ -16,11 +16,17 @@ namespace qmr {
 // Ctrl+C and Ctrl+\ raise their signals instead of arriving as bytes.
 std::uint32_t KeyPending();
 
+// While the program runs as a background job the poll answers 0 without
+// touching the terminal; the wait then sleeps here until the job is brought
+// to the foreground (or the terminal hangs up). Returns at once otherwise.
+void SleepWhileInBackground();
+
 // False once a poll has found no console input at all (no controlling
 // terminal: a session started by setsid, cron or CI), or found that the
-// terminal has hung up (its window was closed under a process that ignores
-// the hang-up signal, as `nohup` starts it): every later poll answers 0, so
-// no key can ever end the wait. True before the first poll.
+// terminal has hung up: every later poll answers 0, so no key can ever end
+// the wait. A hang-up found by a poll is the window-close event
+// (RaiseWindowCloseEvent), which ends the run unless the hang-up signal is
+// ignored. True before the first poll.
 bool KeyCanArrive();
 
 }  // namespace qmr

@@ -93,10 +93,13 @@ int RunReport() {
     if (!KeyCanArrive()) {
       // No terminal at all, or one that has hung up: polling could never
       // end, it would only burn a processor until the process is ended from
-      // outside. The control signals still end it from their own thread, as
-      // they do a poll.
+      // outside (a hang-up ends it by itself unless ignored). The control
+      // signals still end it from their own thread, as they do a poll.
       platform::SleepUntilEnded();
     }
+    // A background job neither reads nor switches the terminal: it sleeps
+    // until it is brought to the foreground.
+    SleepWhileInBackground();
   }
   return 1;
 }

@@ -4,6 +4,7 @@
 #include "channels/console_unit.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -237,7 +238,36 @@ TEST_F(ConsoleWriteTest, OtherFailuresAreError38WithTheSystemError) {
 // A terminal closed under the run (its hang-up is what ends the run) takes
 // the line with it. EIO from a terminal that is still there, or from a file
 // or a pipe, is still a failed write.
-TEST_F(ConsoleWriteTest, TerminalThatHungUpDropsTheRecordOtherEioIsError38) {
+// Sets SIGHUP's disposition and blocks it in this (the only) thread for the
+// scope, so that a hang-up the write sends the process stays pending.
+class HangupSignalScope {
+ public:
+  explicit HangupSignalScope(void (*disposition)(int)) {
+    sigemptyset(&hangup_);
+    sigaddset(&hangup_, SIGHUP);
+    ::pthread_sigmask(SIG_BLOCK, &hangup_, &savedMask_);
+    ::sigaction(SIGHUP, nullptr, &savedAction_);
+    ::signal(SIGHUP, disposition);
+  }
+  ~HangupSignalScope() {
+    timespec none{0, 0};
+    while (::sigtimedwait(&hangup_, nullptr, &none) == SIGHUP) {
+    }
+    ::sigaction(SIGHUP, &savedAction_, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
+  }
+  static bool Pending() {
+    sigset_t pending;
+    return ::sigpending(&pending) == 0 && sigismember(&pending, SIGHUP) == 1;
+  }
+
+ private:
+  sigset_t hangup_;
+  sigset_t savedMask_;
+  struct sigaction savedAction_ {};
+};
+
+TEST_F(ConsoleWriteTest, TerminalThatHungUpIsTheWindowCloseUnlessTheHangupIsIgnored) {
   FakeWrite::plan = {{EIO, SIZE_MAX}, {EIO, SIZE_MAX}};
   IoResult result = WriteOnTerminal(" text\r\n");
   EXPECT_EQ(result.number, kErrorWrite) << "live terminal";
@@ -255,17 +285,32 @@ TEST_F(ConsoleWriteTest, TerminalThatHungUpDropsTheRecordOtherEioIsError38) {
   const std::string record = " Apasa orice tasta\r\n";
   std::size_t written = 0;
   {
+    // Ignored (nohup): the run goes on and the lost line is a failed write.
+    const HangupSignalScope ignored(SIG_IGN);
     StandardOutputSwap swap(slave_);
     result = WriteConsoleBytes(console_, record.data(), record.size(), &written);
+    EXPECT_EQ(result.number, kErrorWrite) << "hang-up ignored";
+    EXPECT_EQ(result.systemError, EIO);
+    EXPECT_FALSE(HangupSignalScope::Pending());
   }
-  EXPECT_EQ(result.number, 0) << "hung-up terminal, system error " << result.systemError;
+  {
+    // Otherwise the line is dropped and the process has its hang-up signal,
+    // which ends the run as a closed window.
+    const HangupSignalScope taken(SIG_DFL);
+    {
+      StandardOutputSwap swap(slave_);
+      result = WriteConsoleBytes(console_, record.data(), record.size(), &written);
+    }
+    EXPECT_EQ(result.number, 0) << "hung-up terminal, system error " << result.systemError;
+    EXPECT_TRUE(HangupSignalScope::Pending());
 
-  // The same terminal named by TRV_PRINT, not as the standard output.
-  console_.fileName = "/dev/pts/0";
-  console_.handle = slave_;
-  console_.isStandardHandle = false;
-  result = WriteRedirected(record);
-  EXPECT_EQ(result.number, 0) << "hung-up terminal as a named file, system error " << result.systemError;
+    // The same terminal named by TRV_PRINT, not as the standard output.
+    console_.fileName = "/dev/pts/0";
+    console_.handle = slave_;
+    console_.isStandardHandle = false;
+    result = WriteRedirected(record);
+    EXPECT_EQ(result.number, 0) << "hung-up terminal as a named file, system error " << result.systemError;
+  }
 }
 
 TEST_F(ConsoleWriteTest, PlainWritesGoInPiecesOfTheWriteChunk) {

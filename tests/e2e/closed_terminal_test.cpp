@@ -149,6 +149,124 @@ TEST(ClosedTerminal, IgnoredHangupInTheWaitSleepsUntilEndedFromOutside) {
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
+// qmr as the child of a session leader that ignores the hang-up, as a
+// script, a tracer or any wrapper starts it: the system sends SIGHUP only to
+// the leader, so qmr learns of a closed window by its terminal alone. The
+// leader ends as qmr ended. qmr's hang-up signal is at its default action
+// or ignored; `outputStopped` as for StartOnTerminal.
+struct UnderLeader {
+  pid_t leader = -1;
+  pid_t qmr = -1;
+  int master = -1;
+};
+
+UnderLeader StartUnderLeader(const TempDir& dir, bool qmrIgnoresHangup, bool outputStopped) {
+  UnderLeader started;
+  const std::string err = (dir / "err").string();
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) return started;
+  started.leader = ::forkpty(&started.master, nullptr, nullptr, nullptr);
+  if (started.leader != 0) {
+    ::close(ready[1]);
+    while (started.leader > 0 && ::read(ready[0], &started.qmr, sizeof started.qmr) < 0 && errno == EINTR) {
+    }
+    ::close(ready[0]);
+    return started;
+  }
+  ::signal(SIGHUP, SIG_IGN);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (outputStopped) ::tcflow(STDOUT_FILENO, TCOOFF);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), STDERR_FILENO);
+    for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE, SIGTERM}) ::signal(sig, SIG_DFL);
+    if (qmrIgnoresHangup) ::signal(SIGHUP, SIG_IGN);
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    ::execl(QMR_BINARY, QMR_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  (void)::write(ready[1], &child, sizeof child);
+  ::close(ready[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) {
+    ::signal(WTERMSIG(status), SIG_DFL);
+    ::raise(WTERMSIG(status));
+  }
+  ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+}
+
+bool WaitForFile(const std::filesystem::path& file, const std::string& bytes, Clock::duration patience) {
+  const auto deadline = Clock::now() + patience;
+  while (ReadFileBytes(file) != bytes) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return true;
+}
+
+TEST(ClosedTerminal, WithoutAHangupSignalTheClosedWindowEndsTheRunUnlessTheHangupIsIgnored) {
+  const struct {
+    const char* name;
+    bool qmrIgnoresHangup;
+    bool lineBlocked;  // closed while a console line waits in its write, else in the key wait
+    int status;        // -1: still running, sleeping
+  } kCases[] = {
+      {"closed in the wait", false, false, 2},
+      {"closed under a blocked console line", false, true, 2},
+      {"closed in the wait, hang-up ignored", true, false, -1},
+      {"closed under a blocked console line, hang-up ignored", true, true, 38},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const UnderLeader run = StartUnderLeader(dir, c.qmrIgnoresHangup, c.lineBlocked);
+    ASSERT_GT(run.qmr, 0);
+    if (c.lineBlocked) {
+      ASSERT_TRUE(WaitForFile(dir / kResultFile, ExpectedReport(), kDeadline));
+      ASSERT_TRUE(WaitUntilBlockedInWrite(run.qmr, kDeadline));
+    } else {
+      ASSERT_TRUE(WaitForText(run.master, kPrompt, kDeadline) && WaitForKeyWaitMode(run.master, kDeadline))
+          << "the key wait never began";
+    }
+    ::close(run.master);  // the window is closed
+
+    if (c.status < 0) {
+      std::this_thread::sleep_for(milliseconds(300));
+      const double atTheHangup = CpuSeconds(run.qmr);
+      std::this_thread::sleep_for(seconds(1));
+      EXPECT_LT(CpuSeconds(run.qmr) - atTheHangup, 0.2) << "the wait does not sleep";
+      EXPECT_EQ(::waitpid(run.leader, nullptr, WNOHANG), 0) << "ended on its own";
+      ::kill(run.qmr, SIGTERM);
+    }
+    const Ending ending = WaitWithDeadline(run.leader, kDeadline);
+    if (!ending.ended) ::kill(run.qmr, SIGKILL);
+    EXPECT_TRUE(ending.ended) << "hangs";
+    const std::string err = ReadFileBytes(dir / "err");
+    if (!ending.ended) {
+      // Nothing more to learn from a run that had to be killed.
+    } else if (c.status < 0) {
+      EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGTERM)
+          << "status " << ending.status << ", " << err;
+    } else if (!WIFEXITED(ending.status)) {
+      ADD_FAILURE() << "ended by signal " << WTERMSIG(ending.status) << ", " << err;
+    } else {
+      EXPECT_EQ(WEXITSTATUS(ending.status), c.status) << err;
+      if (c.status == 2) {
+        EXPECT_TRUE(err.starts_with("trovik: error (200): program aborting due to window-CLOSE event\r\r\n"))
+            << err;
+      } else {
+        EXPECT_NE(err.find("(38)"), std::string::npos) << err;
+      }
+    }
+    EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+  }
+}
+
 // Start to the prompt on the terminal, the longest of a few runs.
 Clock::duration TimeToThePrompt() {
   Clock::duration longest{};

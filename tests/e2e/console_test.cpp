@@ -131,6 +131,24 @@ TEST(Console, ArrowKeyEndsTheWait) {
   EXPECT_EQ(run.exitStatus, 0);
 }
 
+TEST(Console, KeyEndsTheWaitWhenNoDescriptorIsLeftForTheTerminal) {
+  TempDir dir;
+  // Four descriptors: the standard three and the result file. The terminal
+  // is still the standard input.
+  bool promptShown = false;
+  RunOptions options = InShell("ulimit -n 4 && exec ", "", "");
+  options.interact = [&](Terminal& terminal) {
+    promptShown = terminal.WaitForOutput(kPrompt, seconds(10));
+    terminal.Type("k");
+  };
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_TRUE(promptShown) << run.terminal << run.err;
+  ASSERT_FALSE(run.timedOut) << "the key was not seen\n" << run.terminal;
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+}
+
 TEST(Console, PrintFileTakesTheLinesAndTheTerminalShowsNone) {
   TempDir dir;
   RunOptions options = OnTerminal("k");

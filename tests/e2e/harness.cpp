@@ -1,9 +1,11 @@
 #include "e2e/harness.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -112,14 +115,15 @@ void Terminal::Drain() {
   }
 }
 
-bool Terminal::WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
+bool Terminal::WaitForOutput(const std::string& text, std::chrono::milliseconds timeout, std::size_t from) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (output_.find(text) == std::string::npos) {
+  const auto shown = [&] { return output_.size() >= from && output_.find(text, from) != std::string::npos; };
+  while (!shown()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     pollfd pfd{master_, POLLIN, 0};
     if (::poll(&pfd, 1, 20) > 0) Drain();
     if ((pfd.revents & (POLLHUP | POLLERR)) != 0 && (pfd.revents & POLLIN) == 0) {
-      return output_.find(text) != std::string::npos;
+      return shown();
     }
   }
   return true;
@@ -146,6 +150,126 @@ Ending WaitWithDeadline(pid_t pid, std::chrono::milliseconds patience) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, &ending.status, 0);
   return ending;
+}
+
+pid_t WaitForPid(Terminal& terminal, std::chrono::milliseconds timeout) {
+  static const std::regex kPidLine("pid=([0-9]+)\r?\n");
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    std::smatch found;
+    if (std::regex_search(terminal.output(), found, kPidLine)) {
+      return static_cast<pid_t>(std::stol(found[1].str()));
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    pollfd pfd{terminal.master(), POLLIN, 0};
+    if (::poll(&pfd, 1, 20) > 0) terminal.Drain();
+    if ((pfd.revents & (POLLHUP | POLLERR)) != 0 && (pfd.revents & POLLIN) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+}
+
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+bool WaitUntilEnded(pid_t pid, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const char state = ProcessState(pid);
+    if (state == 0 || state == 'Z' || state == 'X') return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+bool WaitUntilBlockedInWrite(pid_t pid, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string call = ReadFileBytes(path);
+    if (call.empty()) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      return true;
+    }
+    if (call.starts_with(std::to_string(SYS_write) + " ") ||
+        call.starts_with(std::to_string(SYS_writev) + " ")) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+namespace {
+// The prompt the shells are given, unlike anything else they show.
+constexpr const char* kShellPrompt = "shell-ready> ";
+}  // namespace
+
+InteractiveShell::InteractiveShell(const std::string& shell, const fs::path& directory) {
+  int master = -1;
+  shell_ = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (shell_ < 0) return;
+  if (shell_ == 0) {
+    if (::chdir(directory.c_str()) != 0) _exit(126);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    ::setenv("PS1", kShellPrompt, 1);
+    ::setenv("TERM", "dumb", 1);
+    ::setenv("HISTFILE", "/dev/null", 1);
+    ::unsetenv("ENV");
+    ::unsetenv("PROMPT_COMMAND");
+    const std::string name = fs::path(shell).filename().string();
+    if (name == "bash") {
+      ::execl(shell.c_str(), shell.c_str(), "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+    } else {
+      ::execl(shell.c_str(), shell.c_str(), "-i", static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  terminal_ = Terminal(master);
+  ready_ = terminal_.WaitForOutput(kShellPrompt, std::chrono::seconds(20));
+}
+
+InteractiveShell::~InteractiveShell() {
+  for (pid_t pid : adopted_) {
+    const char state = ProcessState(pid);
+    if (state != 0 && state != 'Z') ::kill(pid, SIGKILL);
+  }
+  if (shell_ > 0) {
+    ::kill(-shell_, SIGKILL);  // the shell's own process group
+    terminal_.Hangup();
+    (void)WaitWithDeadline(shell_, std::chrono::seconds(10));
+  }
+}
+
+bool InteractiveShell::WaitForPrompt(std::size_t from, std::chrono::milliseconds patience) {
+  return terminal_.WaitForOutput(kShellPrompt, patience, from);
+}
+
+void InteractiveShell::TypeLine(const std::string& line) { terminal_.Type(line + "\n"); }
+
+std::optional<std::string> InteractiveShell::Run(const std::string& command,
+                                                 std::chrono::milliseconds patience) {
+  // The marker is split by quotes on the command line, so only the
+  // command's output shows it whole, never the echo of what was typed.
+  const std::string number = std::to_string(++commands_);
+  const std::string marker = "done-" + number + "-here";
+  const std::size_t from = terminal_.output().size();
+  TypeLine(command + "; echo done-" + number + "'-here'");
+  if (!terminal_.WaitForOutput(marker, patience)) return std::nullopt;
+  const std::string shown = terminal_.output().substr(from);
+  return shown.substr(0, shown.find(marker));
+}
+
+std::string InteractiveShell::TerminalMode() {
+  return Run("stty -a", std::chrono::seconds(20)).value_or(std::string());
 }
 
 std::vector<std::string> SplitRecords(const std::string& bytes) {
@@ -187,6 +311,10 @@ void AppendAvailable(int& fd, std::string& into) {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE, SIGXFSZ, SIGTERM}) ::signal(sig, SIG_DFL);
+  // Descriptors the test runner left open are not the program's: they
+  // would count against a descriptor limit a test sets and keep other
+  // tests' terminals open.
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   std::vector<char*> argv;
   for (const auto& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -60,8 +60,9 @@ class Terminal {
   explicit Terminal(int master) : master_(master) {}
   // Types bytes as if from the keyboard (e.g. "a", "\x1b[A", "\x03" for Ctrl+C).
   void Type(const std::string& bytes);
-  // Waits until the terminal has shown `text` (true) or the time is up (false).
-  bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout);
+  // Waits until the terminal has shown `text` (true) or the time is up
+  // (false); with `from`, only what it showed after its first `from` bytes.
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout, std::size_t from = 0);
   // Closes the terminal, as a closed window does (the session gets SIGHUP).
   void Hangup();
   const std::string& output() const { return output_; }
@@ -72,6 +73,62 @@ class Terminal {
  private:
   int master_;
   std::string output_;
+};
+
+// Waits until the terminal has shown "pid=" followed by digits and a line
+// end (a shell's `echo pid=$!`) and returns that number; -1 when it did not
+// come in time. Only a whole line counts: the prompt and the shell's line
+// may reach the terminal in either order, and a number still arriving must
+// not be taken for a shorter one.
+pid_t WaitForPid(Terminal& terminal, std::chrono::milliseconds timeout);
+
+// The state letter of /proc/<pid>/stat ('R', 'S', 'T' stopped, 'Z' ended
+// and not yet collected), or 0 when there is no such process.
+char ProcessState(pid_t pid);
+
+// Waits until `pid` has ended (gone or a zombie), at most `patience`.
+bool WaitUntilEnded(pid_t pid, std::chrono::milliseconds patience);
+
+// Waits until the process's main thread sits in a write system call (it
+// stays there: nothing drains the stream), at most `patience`. Where the
+// system does not show a process's system call, a second's pause stands in.
+bool WaitUntilBlockedInWrite(pid_t pid, std::chrono::milliseconds patience);
+
+// An interactive shell (`bash -i`, `dash -i`) on a pseudo-terminal that is
+// its controlling terminal, in `directory`, typed at as a user would: the
+// shell's own job control decides who is in the terminal's foreground.
+// Everything the shell started is ended with it.
+class InteractiveShell {
+ public:
+  InteractiveShell(const std::string& shell, const std::filesystem::path& directory);
+  ~InteractiveShell();
+  InteractiveShell(const InteractiveShell&) = delete;
+  InteractiveShell& operator=(const InteractiveShell&) = delete;
+
+  // False when the shell could not be started or never showed its prompt.
+  bool ready() const { return ready_; }
+  Terminal& terminal() { return terminal_; }
+  // Types `line` and Enter.
+  void TypeLine(const std::string& line);
+  // Waits until the shell shows its prompt after the first `from` bytes of
+  // the terminal's output (the foreground job ended or stopped).
+  bool WaitForPrompt(std::size_t from, std::chrono::milliseconds patience);
+  // Runs `command` at the shell's prompt and returns what the terminal
+  // showed until the command was done, or nullopt when it was not done in
+  // time. The command must leave the terminal to the shell when it ends.
+  std::optional<std::string> Run(const std::string& command, std::chrono::milliseconds patience);
+  // The shell's own view of the terminal's mode: its `stty -a`, run as a
+  // command (empty when the shell did not answer).
+  std::string TerminalMode();
+  // A process the test learnt of, killed at the end if still running.
+  void Adopt(pid_t pid) { adopted_.push_back(pid); }
+
+ private:
+  pid_t shell_ = -1;
+  Terminal terminal_{-1};
+  bool ready_ = false;
+  int commands_ = 0;
+  std::vector<pid_t> adopted_;
 };
 
 struct RunOptions {

@@ -75,27 +75,6 @@ pid_t Spawn(const TempDir& dir, int stdoutFd, int stderrFd, const Settings& sett
   ::_exit(127);
 }
 
-// Waits until the process's main thread sits in a write system call (it
-// stays there: nothing drains the stream), at most `patience`. Where the
-// system does not show a process's system call, a second's pause stands in.
-bool WaitUntilBlockedInWrite(pid_t pid, std::chrono::milliseconds patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::string call = ReadFileBytes(path);
-    if (call.empty()) {
-      std::this_thread::sleep_for(seconds(1));
-      return true;
-    }
-    if (call.starts_with(std::to_string(SYS_write) + " ") ||
-        call.starts_with(std::to_string(SYS_writev) + " ")) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 // How the signal ends the run: by the signal itself (0) or with an exit status.
 struct SignalCase {
   int signal;

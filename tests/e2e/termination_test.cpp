@@ -36,7 +36,7 @@ TEST(Termination, SigtermInTheWaitWritesHeldRecordsRestoresTheTerminalAndEndsByS
   bool promptShown = false;
   options.interact = [&](Terminal& terminal) {
     promptShown = terminal.WaitForOutput(kPrompt, seconds(20));
-    const pid_t pid = std::atoi(After(terminal.output(), "pid=").c_str());
+    const pid_t pid = WaitForPid(terminal, seconds(20));
     if (promptShown && pid > 0) ::kill(pid, SIGTERM);
   };
   const RunResult run = RunProgram(dir.path(), options);
@@ -57,7 +57,7 @@ RunResult RunUnderAShell(const TempDir& dir, const std::function<void(Terminal&,
       {"/bin/sh", "-c", std::string(QMR_BINARY) + " & echo pid=$!; wait $!; echo status=$?; stty -a"});
   options.interact = [&](Terminal& terminal) {
     const bool promptShown = terminal.WaitForOutput(kPrompt, seconds(20));
-    const pid_t pid = std::atoi(After(terminal.output(), "pid=").c_str());
+    const pid_t pid = WaitForPid(terminal, seconds(20));
     if (promptShown && pid > 0) interact(terminal, pid);
   };
   return RunProgram(dir.path(), options);

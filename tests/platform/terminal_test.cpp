@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -116,6 +118,82 @@ TEST(Terminal, RestoreBeforeTheFirstPollLeavesTheModeAlone) {
   });
   EXPECT_TRUE(child.exited);
   EXPECT_EQ(child.text, "open\nicanon echo isig\n");
+}
+
+// Hands the terminal's foreground to `group` as a shell's job control does
+// (the caller is not stopped for it).
+void GiveForegroundTo(pid_t group) {
+  ::signal(SIGTTOU, SIG_IGN);
+  (void)::tcsetpgrp(STDIN_FILENO, group);
+  ::signal(SIGTTOU, SIG_DFL);
+}
+
+TEST(Terminal, OnlyTheForegroundSwitchesAndTheEndGivesBackItsModeFromTheBackgroundToo) {
+  const ChildReport child = InChild(true, "", [] {
+    // Another process group, as a shell's next job, takes the foreground.
+    const pid_t other = ::fork();
+    if (other == 0) {
+      ::pause();
+      _exit(0);
+    }
+    ::setpgid(other, other);
+    GiveForegroundTo(other);
+    Say(PrepareConsoleInput() ? "open" : "none");
+    Say(ConsoleInBackground() ? "background" : "foreground");
+    Say(ModeOf(STDIN_FILENO));
+
+    GiveForegroundTo(::getpgrp());  // `fg`
+    Say(PrepareConsoleInput() ? "open" : "none");
+    Say(ConsoleInBackground() ? "background" : "foreground");
+    Say(ModeOf(STDIN_FILENO));
+
+    // A wrapper left: the terminal went to someone else with the key wait's
+    // mode in force. The end gives it back all the same, and SIGTTOU, left
+    // at its default, does not stop the process for it.
+    GiveForegroundTo(other);
+    Say(RestoreTerminalMode() ? "restored" : "refused");
+    Say(ModeOf(STDIN_FILENO));
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+  });
+  EXPECT_TRUE(child.exited);
+  EXPECT_EQ(child.text,
+            "open\nbackground\nicanon echo isig\n"
+            "open\nforeground\n-icanon -echo isig\n"
+            "restored\nicanon echo isig\n");
+}
+
+TEST(Terminal, RestoreLeavesAModeSomeoneElseSetSince) {
+  const ChildReport child = InChild(true, "", [] {
+    Say(PrepareConsoleInput() ? "open" : "none");
+    // A shell's line editor took the terminal over with a mode of its own.
+    termios editor{};
+    ::tcgetattr(STDIN_FILENO, &editor);
+    editor.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &editor);
+    Say(RestoreTerminalMode() ? "restored" : "refused");
+    termios now{};
+    ::tcgetattr(STDIN_FILENO, &now);
+    Say(ModeOf(STDIN_FILENO) + ((now.c_iflag & ICRNL) ? " icrnl" : " -icrnl"));
+  });
+  EXPECT_TRUE(child.exited);
+  EXPECT_EQ(child.text, "open\nrestored\n-icanon -echo isig -icrnl\n");
+}
+
+TEST(Terminal, WithoutADescriptorForTheTerminalTheStandardInputIsTheConsoleInput) {
+  const ChildReport child = InChild(true, "ab", [] {
+    // No descriptor is left for /dev/tty.
+    const rlimit three{3, 3};
+    ::setrlimit(RLIMIT_NOFILE, &three);
+    Say(PrepareConsoleInput() ? "open" : "none");
+    Say(ModeOf(STDIN_FILENO));
+    AwaitTwoPendingBytes();
+    Say(std::to_string(PendingConsoleInputBytes()));
+    RestoreTerminalMode();
+    Say(ModeOf(STDIN_FILENO));
+  });
+  EXPECT_TRUE(child.exited);
+  EXPECT_EQ(child.text, "open\n-icanon -echo isig\n2\nicanon echo isig\n");
 }
 
 // Only a terminal whose other side has gone counts as hung up; a live one,
