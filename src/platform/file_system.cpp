@@ -13,7 +13,7 @@ namespace qmr::platform {
 
 namespace {
 
-SystemCalls g_calls{::write, ::ftruncate, ::close};
+SystemCalls g_calls{::write, ::ftruncate, ::close, ::fstat};
 
 int OpenFlags(Access access, Disposition disposition) {
   int flags = O_CLOEXEC | (access == Access::ReadWrite ? O_RDWR : O_RDONLY);
@@ -79,7 +79,12 @@ OpenOutcome OpenFile(const std::string& path, Access access, Disposition disposi
     return {-1, errno};
   }
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (g_calls.fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return {-1, error};
+  }
+  if (S_ISDIR(info.st_mode)) {
     ::close(fd);
     return {-1, EISDIR};
   }
@@ -91,9 +96,22 @@ OpenOutcome OpenFile(const std::string& path, Access access, Disposition disposi
   return {fd, 0};
 }
 
-bool IsDiskFile(int fd) {
+int IsDiskFile(int fd, bool& disk) {
   struct stat info {};
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (g_calls.fstat(fd, &info) != 0) {
+    return errno;
+  }
+  disk = S_ISREG(info.st_mode);
+  return 0;
+}
+
+bool IdentifyFile(int fd, FileIdentity& identity) {
+  struct stat info {};
+  if (fd < 0 || g_calls.fstat(fd, &info) != 0) {
+    return false;
+  }
+  identity = FileIdentity{info.st_dev, info.st_ino};
+  return true;
 }
 
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }

@@ -2,6 +2,7 @@
 // The Linux file calls that the output units need, behind one seam. The
 // system calls go through SystemCalls so that tests can inject failing or
 // short writes.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -46,10 +47,22 @@ struct OpenOutcome {
 // Opens or creates a file. A regular file opened with write access is held
 // with an exclusive advisory lock for as long as it stays open, so a second
 // writer sees a sharing violation. A directory is refused as access denied.
+// When the opened file cannot be examined (its fstat fails) the open fails
+// with that error: unexamined, it would go unlocked and uncut.
 OpenOutcome OpenFile(const std::string& path, Access access, Disposition disposition);
 
-// True when fd refers to a regular file.
-bool IsDiskFile(int fd);
+// Whether fd refers to a regular file, in `disk`; returns 0 or the errno of
+// a failed fstat (then `disk` is left alone).
+int IsDiskFile(int fd, bool& disk);
+
+// Identifies the file fd refers to (device and inode); false when it cannot
+// be examined.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool IdentifyFile(int fd, FileIdentity& identity);
 
 // True when fd refers to a terminal.
 bool IsTerminal(int fd);
@@ -81,6 +94,7 @@ struct SystemCalls {
   ssize_t (*write)(int fd, const void* data, std::size_t size);
   int (*ftruncate)(int fd, off_t length);
   int (*close)(int fd);
+  int (*fstat)(int fd, struct stat* info);
 };
 SystemCalls& Calls();
 
