@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +122,15 @@ WriteOutcome WriteOnce(int fd, const char* data, std::size_t size) {
     const ssize_t n = g_calls.write(fd, data, size);
     if (n >= 0) {
       return {static_cast<std::size_t>(n), 0};
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A descriptor left non-blocking by another program that shares it
+      // (a terminal stopped with Ctrl+S, a full pipe): wait until it takes
+      // bytes again, as a blocking write would, rather than fail the record.
+      // Whatever else poll reports, the next write tells.
+      pollfd writable{fd, POLLOUT, 0};
+      (void)::poll(&writable, 1, -1);
+      continue;
     }
     if (errno != EINTR) {
       return {0, errno};

@@ -71,7 +71,9 @@ struct WriteOutcome {
   std::size_t written = 0;
   int error = 0;  // errno of a failed call, 0 otherwise
 };
-// One write call (restarted when a signal interrupts it before anything was written).
+// One write call (restarted when a signal interrupts it before anything was
+// written, and once the descriptor is writable again when it is non-blocking
+// and full).
 WriteOutcome WriteOnce(int fd, const char* data, std::size_t size);
 
 // Cuts the file at its current position; returns 0 or errno. A file opened
