@@ -98,14 +98,18 @@ void ConsoleControlHandler(ConsoleControlEvent event) {
     if (!unitLockStuck) giveUpAt = AbortDeadlineFromNow();
   }
   (void)HaltOtherWork(giveUpAt);
-  EndHaltedRun(interrupted ? kInterruptedStatus : static_cast<int>(event), /*breakIfDebugged=*/false);
+  // A unit that fails its last write or its close is reported as at the
+  // normal finish, and its number is the status: the file is not what the
+  // event's status would promise.
+  EndHaltedRun(interrupted ? kInterruptedStatus : static_cast<int>(event), /*breakIfDebugged=*/false,
+               CloseFailureEffect::Reported);
 }
 
 void TerminationHandler(int signal) {
   const AbortDeadline giveUpAt = AbortDeadlineFromNow();
   (void)TryClaimProcessEnd(giveUpAt);
   (void)HaltOtherWork(giveUpAt);
-  CloseHaltedRun();
+  (void)CloseHaltedRun();  // ended by the signal whatever the closing met
   platform::EndProcessBySignal(signal);
 }
 

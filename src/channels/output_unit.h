@@ -125,7 +125,8 @@ CloseFailure closeAllUnits();
 // nothing (buffers and names stay where they are until the process is
 // gone), so it may run while another thread is stopped inside the
 // allocator, and in a signal handler. The caller holds the unit lock.
-void CloseUnitsInPlace();
+// Returns the first failure as closeAllUnits does.
+CloseFailure CloseUnitsInPlace();
 
 // Hands bytes to the unit's connection: the console's write path for the
 // console, otherwise WriteInChunks. `written` (if given) receives how many

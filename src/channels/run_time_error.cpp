@@ -96,6 +96,42 @@ void DeliverFaultMessageWithTraceback() {
   DeliverFaultMessage();
 }
 
+// The messages of a failed halted closing, built and written the way
+// FailIoStatement does at the normal finish (system text first, then the
+// message line; no traceback, the context is closed by then), but from
+// buffers of their own and without allocating: the main thread may be
+// stopped inside the allocator.
+MessageText g_closeMessage;
+char g_closeDisplayBytes[TextModeCapacity(kMessageLimit)];
+
+void WriteInPlace(std::string_view text, bool logged) {
+  if (logged) {
+    if (const char* log = DiagnosticLogFile()) {
+      (void)platform::AppendToFile(log, text.data(), text.size());
+    }
+    if (DiagnosticDisplayDisabled()) {
+      return;
+    }
+  }
+  const std::size_t size = TextModeBytes(text, g_closeDisplayBytes);
+  platform::WriteStandardError(g_closeDisplayBytes, size);
+}
+
+void ReportCloseFailureInPlace(const CloseFailure& failure) {
+  if (failure.result.systemError != 0) {
+    g_closeMessage.Clear();
+    const char* text = platform::SystemErrorTextInPlace(failure.result.systemError);
+    g_closeMessage.Append("trovik: ");
+    g_closeMessage.Append(text != nullptr ? text : "Unknown error");
+    g_closeMessage.Append("\n");
+    WriteInPlace(g_closeMessage.View(), /*logged=*/false);
+  }
+  g_closeMessage.Clear();
+  AppendMessageLine(g_closeMessage, failure.result.number,
+                    MessageArguments{failure.unitNumber, failure.fileName, {}});
+  WriteInPlace(g_closeMessage.View(), /*logged=*/true);
+}
+
 // Long enough for a traceback of a deep stack with line lookup; a copy that
 // takes longer is stuck on a lock and is given up.
 constexpr int kFaultTracebackPatienceMs = 10000;
@@ -151,13 +187,14 @@ bool HaltOtherWork(AbortDeadline giveUpAt) {
   return halted;
 }
 
-void CloseHaltedRun() {
+CloseFailure CloseHaltedRun() {
   static std::atomic<bool> started{false};
   if (started.exchange(true)) {
-    return;
+    return {};
   }
+  CloseFailure failure;
   if (g_unitsHalted.load()) {
-    CloseUnitsInPlace();
+    failure = CloseUnitsInPlace();
   }
   // Otherwise the unit lock's holder was blocked in a write for the whole
   // patience, which a disk file never does: only a pipe, FIFO or terminal
@@ -166,10 +203,15 @@ void CloseHaltedRun() {
   // with the process.
   CloseTracebackContext();
   platform::RestoreTerminalMode();
+  return failure;
 }
 
-void EndHaltedRun(int status, bool breakIfDebugged) {
-  CloseHaltedRun();
+void EndHaltedRun(int status, bool breakIfDebugged, CloseFailureEffect closeFailure) {
+  const CloseFailure failure = CloseHaltedRun();
+  if (failure.result && closeFailure == CloseFailureEffect::Reported) {
+    ReportCloseFailureInPlace(failure);
+    status = failure.result.number;
+  }
   if (breakIfDebugged) {
     BreakIfDebugged();
   }

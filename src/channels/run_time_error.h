@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "channels/output_unit.h"
+
 namespace qmr {
 
 enum class Severity : std::uint8_t { None = 0, Info = 1, Warning = 2, Error = 3, Severe = 4 };
@@ -96,12 +98,21 @@ bool HaltOtherWork(AbortDeadline giveUpAt);
 // nothing freed) when HaltOtherWork took the unit lock, closes the traceback
 // context and restores the terminal. Once per process: a second call (a
 // fault inside the first) returns at once, so no held byte is written twice.
-void CloseHaltedRun();
+// Returns the first failure of the closing, as closeAllUnits does.
+CloseFailure CloseHaltedRun();
+
+// What a failure of the halted closing does to the end of the run.
+enum class CloseFailureEffect {
+  Ignored,   // the run ends with its own status all the same
+  Reported,  // its message (as at the normal finish) and its number as the status
+};
 
 // The second half: CloseHaltedRun, then a stop in a debugger when
 // `breakIfDebugged` and one is attached or claimed, and the end of the
-// process with `status` without exit handlers.
-[[noreturn]] void EndHaltedRun(int status, bool breakIfDebugged);
+// process with `status` without exit handlers (or with the closing's
+// failure, see CloseFailureEffect).
+[[noreturn]] void EndHaltedRun(int status, bool breakIfDebugged,
+                               CloseFailureEffect closeFailure = CloseFailureEffect::Ignored);
 
 // A processor exception, called in signal context on the faulting thread:
 // writes the severe message `number` (a "Program Exception - " entry), with

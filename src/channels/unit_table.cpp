@@ -83,7 +83,8 @@ CloseFailure closeAllUnits() {
   return failure;
 }
 
-void CloseUnitsInPlace() {
+CloseFailure CloseUnitsInPlace() {
+  CloseFailure failure;
   for (auto& unit : Units()) {
     if (!unit->connected) {
       continue;
@@ -91,10 +92,15 @@ void CloseUnitsInPlace() {
     if (!unit->readOnly) {
       // The same write as any other: an old longer file is cut first and a
       // failed write leaves whole records only.
-      (void)flushUnit(*unit);
+      const IoResult written = flushUnit(*unit);
+      if (written && !failure.result) {
+        failure = CloseFailure{written, unit->unitNumber, unit->fileName};
+      }
     }
     if (unit->handle >= 0 && !unit->isStandardHandle) {
-      (void)platform::CloseFile(unit->handle);
+      if (platform::CloseFile(unit->handle) != 0 && !failure.result) {
+        failure = CloseFailure{{kErrorClose, 0}, unit->unitNumber, unit->fileName};
+      }
       if (unit->deleteOnClose) {
         (void)platform::RemoveFile(unit->fileName);
       }
@@ -102,6 +108,7 @@ void CloseUnitsInPlace() {
     unit->handle = -1;
     unit->connected = false;
   }
+  return failure;
 }
 
 }  // namespace qmr

@@ -58,6 +58,13 @@ std::string SystemErrorText(int code) {
   return text != nullptr ? std::string(text) : std::string("Unknown error");
 }
 
+const char* SystemErrorTextInPlace(int code) {
+  if (code == kSharingViolation) {
+    return "The file is locked by another process.";
+  }
+  return ::strerrordesc_np(code);
+}
+
 std::optional<std::string> FullPathName(std::string_view name) {
   if (!name.empty() && name.front() == '/') {
     return std::string(name);

@@ -28,6 +28,10 @@ OsErrorClass ClassifyOsError(int code);
 // The system's text for an operating-system error code.
 std::string SystemErrorText(int code);
 
+// The same text without allocating or translating, for an end that may not
+// wait for any lock; nullptr for a code the system has no text for.
+const char* SystemErrorTextInPlace(int code);
+
 // The current directory joined with `name` (an absolute name stays as it is),
 // or nothing when the current directory cannot be read.
 std::optional<std::string> FullPathName(std::string_view name);

@@ -4,6 +4,7 @@
 #include <gmock/gmock-matchers.h>
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "channels/output_unit.h"
 #include "channels/run_time.h"
 #include "common/unit_fixture.h"
+#include "platform/file_system.h"
 
 namespace qmr::test {
 namespace {
@@ -75,6 +77,69 @@ TEST_F(ControlEventTest, TerminationEndsBetweenRecordsByTheSignalWithoutAMessage
         ::testing::KilledBySignal(SIGTERM), ::testing::Eq(std::string()))
         << "after " << before;
     ExpectWholeRecords(Contents("r.txt"), before, "SIGTERM");
+  }
+}
+
+int FailingClose(int fd) {
+  ::close(fd);
+  errno = EIO;
+  return -1;
+}
+
+ssize_t FullDiskWrite(int, const void*, std::size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+// The result file's last write or its close fails as the run ends: after a
+// key in the wait (the finish) and after Ctrl+C or Ctrl+\ alike, the failure
+// has its message and its number is the status; an event's message 200
+// comes first.
+TEST_F(ControlEventTest, AFailedLastWriteOrCloseIsReportedHoweverTheRunEnds) {
+  const std::string path = PathOf("r.txt").string();
+  const struct {
+    const char* failure;
+    int status;
+    std::string messages;
+  } failures[] = {
+      {"close", 28, "trovik: severe (28): CLOSE error, unit 1, file " + path + "\r\r\n"},
+      {"held write", 38,
+       "trovik: No space left on device\r\ntrovik: severe (38): error during write, unit 1, file " + path +
+           "\r\r\n"},
+  };
+  const struct {
+    const char* ending;
+    int signal;  // 0: the finish after a key
+    std::string first;
+  } endings[] = {
+      {"key", 0, ""},
+      {"Ctrl+C", SIGINT, "trovik: error (200): program aborting due to control-C event\r\r\n"},
+      {"Ctrl+\\", SIGQUIT, "trovik: error (200): program aborting due to control-BREAK event\r\r\n"},
+  };
+  for (const auto& f : failures) {
+    for (const auto& e : endings) {
+      SCOPED_TRACE(std::string(e.ending) + ", " + f.failure + " fails");
+      std::remove(path.c_str());
+      const bool held = f.status == 38;
+      EXPECT_EXIT(
+          {
+            ::setenv("TRV_DISABLE_STACK_TRACE", "yes", 1);
+            if (held) ::setenv("TROV_BUFFERED", "yes", 1);
+            RunTimeInit(0, nullptr);
+            OutputUnit& unit = Open(1, "r.txt");
+            beginRecord(unit);
+            (void)emitRecord(unit);
+            if (held) {
+              platform::Calls().write = &FullDiskWrite;
+            } else {
+              platform::Calls().close = &FailingClose;
+            }
+            if (e.signal == 0) ::_exit(RunTimeFinish());
+            ::kill(::getpid(), e.signal);
+            for (;;) ::pause();
+          },
+          ::testing::ExitedWithCode(f.status), ::testing::Eq(e.first + f.messages));
+    }
   }
 }
 
