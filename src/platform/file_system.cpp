@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <initializer_list>
+
+#include "platform/standard_output.h"
 
 namespace qmr::platform {
 
@@ -48,9 +51,21 @@ OsErrorClass ClassifyOsError(int code) {
   }
 }
 
+namespace {
+
+const char* OwnErrorText(int code) {
+  switch (code) {
+    case kSharingViolation: return "The file is locked by another process.";
+    case kStandardStreamFile: return "The file is the standard output or standard error of this run.";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 std::string SystemErrorText(int code) {
-  if (code == kSharingViolation) {
-    return "The file is locked by another process.";
+  if (const char* own = OwnErrorText(code)) {
+    return own;
   }
   char buffer[256];
   // The GNU strerror_r returns the text, which may or may not be in buffer.
@@ -59,8 +74,8 @@ std::string SystemErrorText(int code) {
 }
 
 const char* SystemErrorTextInPlace(int code) {
-  if (code == kSharingViolation) {
-    return "The file is locked by another process.";
+  if (const char* own = OwnErrorText(code)) {
+    return own;
   }
   return ::strerrordesc_np(code);
 }
@@ -120,6 +135,20 @@ bool IdentifyFile(int fd, FileIdentity& identity) {
   }
   identity = FileIdentity{info.st_dev, info.st_ino};
   return true;
+}
+
+int StandardStreamConflict(int fd) {
+  FileIdentity file;
+  if (!IdentifyFile(fd, file)) {
+    return errno;
+  }
+  for (int stream : {StandardOutputHandle(), 2}) {
+    FileIdentity standard;
+    if (IdentifyFile(stream, standard) && standard == file) {
+      return kStandardStreamFile;
+    }
+  }
+  return 0;
 }
 
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }

@@ -43,6 +43,10 @@ enum class Disposition : std::uint8_t { OpenExisting, CreateNew, CreateAlways, O
 // file locked by another one.
 inline constexpr int kSharingViolation = -1000;
 
+// The error code used when the file a unit opened is the one the process's
+// standard output or standard error already writes to.
+inline constexpr int kStandardStreamFile = -1001;
+
 struct OpenOutcome {
   int fd = -1;
   int error = 0;  // errno, or kSharingViolation
@@ -67,6 +71,11 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 bool IdentifyFile(int fd, FileIdentity& identity);
+
+// kStandardStreamFile when fd is the same file (device and inode) as the
+// standard output the process started with or its standard error; the errno
+// of a failed fstat of fd; otherwise 0.
+int StandardStreamConflict(int fd);
 
 // True when fd refers to a terminal.
 bool IsTerminal(int fd);

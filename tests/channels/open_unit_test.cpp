@@ -112,11 +112,13 @@ TEST_F(OpenUnitTest, ReplaceCutsTheFileAtOnce) {
   EXPECT_EQ(Contents("r.rez"), "");
 }
 
-// The fstat calls of an open, counted; the one numbered `failAt` fails with EIO.
+// The fstat calls of an open on its own file, counted; the one numbered
+// `failAt` fails with EIO. (Those of the standard streams, which the open
+// compares the file with, are left alone.)
 int g_fstatCalls = 0;
 int g_fstatFailAt = 0;
 int CountedFstat(int fd, struct stat* info) {
-  if (++g_fstatCalls == g_fstatFailAt) {
+  if (fd > 2 && ++g_fstatCalls == g_fstatFailAt) {
     errno = EIO;
     return -1;
   }
@@ -154,7 +156,7 @@ TEST_F(OpenUnitTest, AFileThatCannotBeExaminedIsAnOpenFailureAndStaysUntouched) 
     ::close(fd);
   }
   platform::Calls() = saved;
-  EXPECT_GE(failAt, 3) << "the open examines the file once to lock it, once to cut it";
+  EXPECT_GE(failAt, 3) << "the open examines the file to lock it and to cut it";
 }
 
 }  // namespace
