@@ -39,6 +39,40 @@ bool InterruptedBeforeTheReportWasComplete(AbortDeadline giveUpAt, bool& unitLoc
   return g_reportState.load() == kReportInterrupted;
 }
 
+// The end of a console control event without the control thread, in signal
+// context on the thread the signal interrupted (the main thread, between two
+// changes of a unit: the unit lock defers the signals). The same end as on
+// the thread, with what signal context allows: the message line without a
+// traceback (which would allocate), written from buffers of its own.
+[[noreturn]] void EndByControlEventInPlace(ConsoleControlEvent event) {
+  bool interrupted = false;
+  if (event == ConsoleControlEvent::ControlC) {
+    int state = kReportRunning;
+    (void)g_reportState.compare_exchange_strong(state, kReportInterrupted);
+    interrupted = g_reportState.load() == kReportInterrupted;
+  }
+  const AbortDeadline giveUpAt = AbortDeadlineFromNow();
+  (void)TryClaimProcessEnd(giveUpAt);
+  ReportRunTimeErrorInPlace(kErrorControlEvent, MessageArguments{0, {}, ConsoleControlEventName(event)});
+  (void)HaltOtherWork(giveUpAt);
+  EndHaltedRun(interrupted ? kInterruptedStatus : static_cast<int>(event), /*breakIfDebugged=*/false,
+               CloseFailureEffect::Reported);
+}
+
+void OnControlSignalInPlace(platform::ControlSignal kind, int signal) {
+  // The interrupted thread is ending the run itself (a severe error, the
+  // finish): that end goes on, as it does when the thread waits for it.
+  if (ProcessEndClaimed()) {
+    return;
+  }
+  switch (kind) {
+    case platform::ControlSignal::Interrupt: EndByControlEventInPlace(ConsoleControlEvent::ControlC);
+    case platform::ControlSignal::Quit: EndByControlEventInPlace(ConsoleControlEvent::ControlBreak);
+    case platform::ControlSignal::Hangup: EndByControlEventInPlace(ConsoleControlEvent::WindowClose);
+    case platform::ControlSignal::Terminate: TerminationHandler(signal);
+  }
+}
+
 void OnControlSignal(platform::ControlSignal kind, int signal) {
   switch (kind) {
     case platform::ControlSignal::Interrupt: ConsoleControlHandler(ConsoleControlEvent::ControlC);
@@ -118,9 +152,9 @@ void InstallConsoleControlHandler() {
   std::call_once(once, [] {
     // The calling thread is the one that runs the report.
     (void)platform::PrepareParking();
-    // Without the thread the signals keep their default action, which also
-    // ends the process: the run loses its message, not its end.
-    (void)platform::StartControlSignalThread(OnControlSignal);
+    // Without the thread (no threads or memory left to the user) the
+    // signals are handled in place instead.
+    (void)platform::StartControlSignalThread(OnControlSignal, OnControlSignalInPlace);
   });
 }
 

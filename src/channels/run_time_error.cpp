@@ -126,10 +126,8 @@ void ReportCloseFailureInPlace(const CloseFailure& failure) {
     g_closeMessage.Append("\n");
     WriteInPlace(g_closeMessage.View(), /*logged=*/false);
   }
-  g_closeMessage.Clear();
-  AppendMessageLine(g_closeMessage, failure.result.number,
-                    MessageArguments{failure.unitNumber, failure.fileName, {}});
-  WriteInPlace(g_closeMessage.View(), /*logged=*/true);
+  ReportRunTimeErrorInPlace(failure.result.number,
+                            MessageArguments{failure.unitNumber, failure.fileName, {}});
 }
 
 // Long enough for a traceback of a deep stack with line lookup; a copy that
@@ -142,9 +140,24 @@ void OpenTracebackContext() { g_tracebackContext = true; }
 
 void CloseTracebackContext() { g_tracebackContext = false; }
 
-void ClaimProcessEnd() { ProcessEndLock().lock(); }
+namespace {
+std::atomic<bool> g_processEndClaimed{false};
+}  // namespace
 
-bool TryClaimProcessEnd(AbortDeadline giveUpAt) { return ProcessEndLock().try_lock_until(giveUpAt); }
+void ClaimProcessEnd() {
+  ProcessEndLock().lock();
+  g_processEndClaimed.store(true);
+}
+
+bool ProcessEndClaimed() { return g_processEndClaimed.load(); }
+
+bool TryClaimProcessEnd(AbortDeadline giveUpAt) {
+  if (!ProcessEndLock().try_lock_until(giveUpAt)) {
+    return false;
+  }
+  g_processEndClaimed.store(true);
+  return true;
+}
 
 void EndRun(int status, bool breakIfDebugged) {
   ClaimProcessEnd();
@@ -216,6 +229,13 @@ void EndHaltedRun(int status, bool breakIfDebugged, CloseFailureEffect closeFail
     BreakIfDebugged();
   }
   platform::EndProcess(status);
+}
+
+void ReportRunTimeErrorInPlace(int number, const MessageArguments& arguments) {
+  RedirectStandardErrorOnce();
+  g_closeMessage.Clear();
+  AppendMessageLine(g_closeMessage, number, arguments);
+  WriteInPlace(g_closeMessage.View(), /*logged=*/true);
 }
 
 void ReportProcessorException(int number, const void* instruction) {

@@ -73,6 +73,9 @@ inline constexpr std::chrono::milliseconds kAbortPatience{2000};
 using AbortDeadline = std::chrono::steady_clock::time_point;
 inline AbortDeadline AbortDeadlineFromNow() { return std::chrono::steady_clock::now() + kAbortPatience; }
 
+// True once a thread has claimed the process end.
+bool ProcessEndClaimed();
+
 // ClaimProcessEnd for an abort path, waiting at most until `giveUpAt`. False
 // when another thread keeps the claim that long: it may be blocked writing
 // its own ending message, holding the message's lock; the caller then ends
@@ -113,6 +116,11 @@ enum class CloseFailureEffect {
 // failure, see CloseFailureEffect).
 [[noreturn]] void EndHaltedRun(int status, bool breakIfDebugged,
                                CloseFailureEffect closeFailure = CloseFailureEffect::Ignored);
+
+// The message line of `number` (no traceback), written and logged from
+// buffers of its own without allocating or taking a lock: for an end that
+// runs in signal context on a thread that may be stopped anywhere.
+void ReportRunTimeErrorInPlace(int number, const MessageArguments& arguments);
 
 // A processor exception, called in signal context on the faulting thread:
 // writes the severe message `number` (a "Program Exception - " entry), with

@@ -3,6 +3,7 @@
 
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
+#include "platform/control_signals.h"
 #include "platform/file_system.h"
 
 namespace qmr {
@@ -19,8 +20,32 @@ std::vector<std::unique_ptr<OutputUnit>>& Units() {
 
 }  // namespace
 
-std::recursive_timed_mutex& UnitLock() {
-  static std::recursive_timed_mutex lock;
+void UnitMutex::lock() {
+  platform::DeferControlSignals();
+  mutex_.lock();
+}
+
+bool UnitMutex::try_lock() {
+  platform::DeferControlSignals();
+  if (mutex_.try_lock()) return true;
+  platform::ResumeControlSignals();
+  return false;
+}
+
+bool UnitMutex::try_lock_until(std::chrono::steady_clock::time_point deadline) {
+  platform::DeferControlSignals();
+  if (mutex_.try_lock_until(deadline)) return true;
+  platform::ResumeControlSignals();
+  return false;
+}
+
+void UnitMutex::unlock() {
+  mutex_.unlock();
+  platform::ResumeControlSignals();
+}
+
+UnitMutex& UnitLock() {
+  static UnitMutex lock;
   return lock;
 }
 

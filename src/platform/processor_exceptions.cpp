@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/signal_forwarding.h"
+
 namespace qmr::platform {
 
 namespace {
@@ -64,6 +66,13 @@ ProcessorException Classify(int signal, const siginfo_t* info, const void* conte
 }
 
 void OnProcessorException(int signal, siginfo_t* info, void* context) {
+  // The same signal sent by a process (kill, sigqueue) is no fault: nothing
+  // went wrong in this one, which ends by the signal as by any other sent
+  // from outside.
+  if (SentByAProcess(info)) {
+    ForwardSignalFromOutside(signal);
+    return;
+  }
   g_handler(Classify(signal, info, context), FaultingInstruction(context));
 }
 

@@ -240,9 +240,20 @@ TEST_F(ConsoleWriteTest, OtherFailuresAreError38WithTheSystemError) {
   EXPECT_EQ(result.systemError, EBADF);
 }
 
-// The real write, that tells the reader when it found the descriptor full.
+// Filled to the brim with non-blocking writes.
+void Fill(int fd) {
+  const std::string block(512, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+}
+
+// The real write, topping the descriptor up first (a terminal moves bytes on
+// to its reading side in the background, making room again), and telling
+// the reader when it found the descriptor full.
 std::atomic<bool> g_foundFull{false};
-ssize_t WriteNotingFull(int fd, const void* data, std::size_t size) {
+std::atomic<bool> g_writeDone{false};
+ssize_t FillThenWrite(int fd, const void* data, std::size_t size) {
+  if (!g_foundFull) Fill(fd);
   const ssize_t n = ::write(fd, data, size);
   if (n < 0 && errno == EAGAIN) g_foundFull = true;
   return n;
@@ -252,7 +263,7 @@ ssize_t WriteNotingFull(int fd, const void* data, std::size_t size) {
 // `tail` (or ten seconds pass).
 std::string DrainOnceFull(int fd, const std::string& tail) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!g_foundFull && std::chrono::steady_clock::now() < deadline) {
+  while (!g_foundFull && !g_writeDone) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   std::string read;
@@ -266,19 +277,12 @@ std::string DrainOnceFull(int fd, const std::string& tail) {
   return read;
 }
 
-// Filled to the brim with non-blocking writes.
-void Fill(int fd) {
-  const std::string block(512, 'f');
-  while (::write(fd, block.data(), block.size()) > 0) {
-  }
-}
-
 // A descriptor that another program left non-blocking, found full (a
 // terminal stopped with Ctrl+S, a pipe nobody reads yet): the line waits
 // until it can go out, as with a blocking write, instead of failing.
 TEST_F(ConsoleWriteTest, FullNonBlockingOutputIsWaitedForNotAFailure) {
   platform::Calls() = saved_;
-  platform::Calls().write = &WriteNotingFull;
+  platform::Calls().write = &FillThenWrite;
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
   termios raw{};
@@ -297,19 +301,25 @@ TEST_F(ConsoleWriteTest, FullNonBlockingOutputIsWaitedForNotAFailure) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     ASSERT_EQ(::fcntl(c.writeEnd, F_SETFL, ::fcntl(c.writeEnd, F_GETFL) | O_NONBLOCK), 0);
-    Fill(c.writeEnd);
-    g_foundFull = false;
-    std::string drained;
-    std::thread reader([&] { drained = DrainOnceFull(c.readEnd, c.shown); });
-    IoResult result;
-    {
-      StandardOutputSwap swap(c.writeEnd);
-      result = WriteConsoleBytes(console_, " text\r\n", 7);
+    // Room can appear between the topping up and the write; then the write
+    // did not meet a full descriptor, and the case is tried again.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      g_foundFull = false;
+      g_writeDone = false;
+      std::string drained;
+      std::thread reader([&] { drained = DrainOnceFull(c.readEnd, c.shown); });
+      IoResult result;
+      {
+        StandardOutputSwap swap(c.writeEnd);
+        result = WriteConsoleBytes(console_, " text\r\n", 7);
+      }
+      g_writeDone = true;
+      reader.join();
+      EXPECT_EQ(result.number, 0);
+      EXPECT_TRUE(drained.ends_with(c.shown)) << drained.size() << " bytes read";
+      if (g_foundFull) break;
     }
-    reader.join();
-    EXPECT_EQ(result.number, 0);
-    EXPECT_TRUE(g_foundFull.load());
-    EXPECT_TRUE(drained.ends_with(c.shown)) << drained.size() << " bytes read";
+    EXPECT_TRUE(g_foundFull.load()) << "never found the descriptor full";
   }
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);

@@ -63,8 +63,12 @@ RunResult RunUnderAShell(const TempDir& dir, const std::function<void(Terminal&,
   return RunProgram(dir.path(), options);
 }
 
+// Sent from outside, a signal ends the run by itself, even one the process
+// also meets as its own: a fault signal sent with kill is no processor
+// exception, the parking signal from another process no request to park.
 TEST(Termination, OtherEndingSignalsInTheWaitRestoreTheTerminalAndEndByTheSignal) {
-  for (int signal : {SIGUSR1, SIGALRM, SIGPWR, SIGRTMIN + 1}) {
+  for (int signal : {SIGUSR1, SIGALRM, SIGPWR, SIGRTMIN + 1, SIGABRT, SIGSYS, SIGTRAP, SIGSEGV, SIGBUS,
+                     SIGFPE, SIGILL, SIGRTMIN}) {
     SCOPED_TRACE(::testing::Message() << "signal " << signal);
     TempDir dir;
     const RunResult run = RunUnderAShell(dir, [&](Terminal&, pid_t pid) { ::kill(pid, signal); });
@@ -77,18 +81,6 @@ TEST(Termination, OtherEndingSignalsInTheWaitRestoreTheTerminalAndEndByTheSignal
     EXPECT_TRUE(FlagOn(after, "echo")) << after;
     EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
   }
-}
-
-TEST(Termination, TheParkingSignalFromAnotherProcessDoesNotStopTheWait) {
-  TempDir dir;
-  const RunResult run = RunUnderAShell(dir, [](Terminal& terminal, pid_t pid) {
-    ::kill(pid, SIGRTMIN);
-    terminal.Type("k");
-  });
-  ASSERT_NE(run.terminal.find(kPrompt), std::string::npos) << run.terminal;
-  ASSERT_FALSE(run.timedOut) << run.terminal;
-  EXPECT_EQ(After(run.terminal, "status=").substr(0, 2), "0\r") << run.terminal;
-  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
 // Ctrl+C in the wait: message 200 and status 0, whoever watches the process.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/control_signals.h"
+#include "platform/processor_exceptions.h"
 #include "platform/thread_parking.h"
 
 namespace qmr::platform {
@@ -33,8 +34,65 @@ TEST(ControlSignals, EachSignalReachesTheHandler) {
   EXPECT_EXIT(SignalSelfAndWait(SIGINT), ::testing::ExitedWithCode(10), "");
   EXPECT_EXIT(SignalSelfAndWait(SIGQUIT), ::testing::ExitedWithCode(11), "");
   EXPECT_EXIT(SignalSelfAndWait(SIGHUP), ::testing::ExitedWithCode(12), "");
-  for (int signal : {SIGTERM, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 1, SIGRTMAX}) {
+  // SIGABRT, SIGSYS and SIGTRAP as another process sends them (kill); the
+  // process's own abort and breakpoint are raised in their thread.
+  for (int signal : {SIGTERM, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 1, SIGRTMAX, SIGABRT, SIGSYS, SIGTRAP}) {
     EXPECT_EXIT(SignalSelfAndWait(signal), ::testing::ExitedWithCode(13), "") << "signal " << signal;
+  }
+}
+
+// A fault signal or the parking signal sent by a process lands on its own
+// handler, which forwards it: it reaches the handler as Terminate with its
+// own number. The faults the processor raises stay with their handler.
+TEST(ControlSignals, FaultAndParkingSignalsSentFromOutsideAreForwarded) {
+  for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, ParkingSignal()}) {
+    EXPECT_EXIT(
+        {
+          (void)PrepareParking();
+          (void)InstallProcessorExceptionHandler([](ProcessorException, const void*) { ::_exit(40); });
+          SignalSelfAndWait(signal);
+        },
+        ::testing::ExitedWithCode(13), "")
+        << "signal " << signal;
+  }
+  EXPECT_EXIT(
+      {
+        (void)InstallProcessorExceptionHandler([](ProcessorException, const void*) { ::_exit(40); });
+        (void)StartControlSignalThread(ExitWithSignal);
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+        ::_exit(99);
+      },
+      ::testing::ExitedWithCode(40), "");
+}
+
+// Without the thread, the in-place handler takes the signals where they
+// land; a unit change defers them until it is done.
+int g_changing = 0;
+void ExitUnlessChanging(ControlSignal kind, int signal) {
+  ::_exit(g_changing != 0 ? 50 : (signal == g_sent ? 10 + static_cast<int>(kind) : 30));
+}
+
+TEST(ControlSignals, InPlaceHandlingTakesTheSignalsAfterAUnitChange) {
+  for (int signal : {SIGINT, SIGTERM, SIGRTMIN}) {
+    EXPECT_EXIT(
+        {
+          (void)PrepareParking();
+          g_sent = signal;
+          if (!HandleControlSignalsInPlace(ExitUnlessChanging)) ::_exit(98);
+          DeferControlSignals();
+          DeferControlSignals();
+          g_changing = 1;
+          ::kill(::getpid(), signal);
+          ResumeControlSignals();
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          g_changing = 0;
+          ResumeControlSignals();
+          std::this_thread::sleep_for(std::chrono::seconds(10));
+          ::_exit(99);
+        },
+        ::testing::ExitedWithCode(signal == SIGINT ? 10 : 13), "")
+        << "signal " << signal;
   }
 }
 
@@ -45,8 +103,8 @@ TEST(ControlSignals, TheParkingSignalAndTheFaultsAreLeftAlone) {
         sigset_t blocked;
         ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
         bool alone = true;
-        for (int signal : {ParkingSignal(), SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT,
-                           SIGPIPE, SIGXFSZ, SIGCHLD, SIGWINCH}) {
+        for (int signal :
+             {ParkingSignal(), SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGPIPE, SIGXFSZ, SIGCHLD, SIGWINCH}) {
           alone = alone && !sigismember(&blocked, signal);
         }
         ::_exit(alone ? 21 : 22);
