@@ -6,7 +6,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+#include <termios.h>
+
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -80,6 +84,85 @@ TEST(Termination, OtherEndingSignalsInTheWaitRestoreTheTerminalAndEndByTheSignal
     EXPECT_TRUE(FlagOn(after, "icanon")) << after;
     EXPECT_TRUE(FlagOn(after, "echo")) << after;
     EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // its shadow memory needs terabytes of address space
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The console-control thread under process limits that made its creation
+// fail (the stack limit's size for its stack, no threads left to the user,
+// little address space): Ctrl+C, Ctrl+\ and SIGTERM in
+// the wait still end the run as they always do, with message 200 where it
+// is due, the documented status and the terminal as it was found.
+TEST(Termination, ControlEventsInTheWaitKeepTheirEndingUnderProcessLimits) {
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* label;
+    std::vector<std::pair<int, rlim_t>> limits;
+    bool otherUser;  // as root, a user of its own, whose thread count the limit holds
+  } limits[] = {
+      {"huge stack limit", {{RLIMIT_STACK, rlim_t{64} << 30}}, false},
+      {"no threads left", {{RLIMIT_NPROC, 1}}, root},
+      {"small address space", {{RLIMIT_AS, 10 * 1024 * 1024}}, false},
+  };
+  const struct {
+    const char* label;
+    const char* keys;  // typed, or nothing for SIGTERM sent with kill
+    int status;        // the exit status, or -1 for the end by SIGTERM
+    const char* event;
+  } endings[] = {
+      {"Ctrl+C", "\x03", 0, "control-C"},
+      {"Ctrl+\\", "\x1c", 1, "control-BREAK"},
+      {"SIGTERM", "", -1, ""},
+  };
+  for (const auto& l : limits) {
+    if (kAddressSanitizer && l.limits[0].first == RLIMIT_AS) continue;
+    for (const auto& e : endings) {
+      SCOPED_TRACE(std::string(l.label) + ", " + e.label);
+      TempDir dir;
+      RunOptions options = OnTerminal({QMR_BINARY});
+      options.limits = l.limits;
+      if (l.otherUser) {
+        // A user nobody else runs as: other processes of "nobody" would
+        // count against the limit and stop the program from starting.
+        options.user = static_cast<uid_t>(61000 + ::getpid() % 3000);
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+      }
+      bool promptShown = false;
+      options.interact = [&](Terminal& terminal) {
+        promptShown = terminal.WaitForOutput(kPrompt, seconds(20));
+        if (!promptShown) return;
+        if (*e.keys != '\0') {
+          terminal.Type(e.keys);
+        } else if (const pid_t pid = ::tcgetpgrp(terminal.master()); pid > 0) {
+          ::kill(pid, SIGTERM);
+        }
+      };
+      const RunResult run = RunProgram(dir.path(), options);
+      if (run.exited && (run.exitStatus == 124 || run.exitStatus == 125) && !promptShown) {
+        GTEST_SKIP() << "this system does not let the test set " << l.label;
+      }
+      ASSERT_TRUE(promptShown) << run.terminal << run.err;
+      ASSERT_FALSE(run.timedOut) << run.terminal;
+      if (e.status >= 0) {
+        ASSERT_TRUE(run.exited) << "ended by signal " << run.signal << "\n" << run.err;
+        EXPECT_EQ(run.exitStatus, e.status) << run.err;
+        EXPECT_EQ(
+            run.err.rfind(
+                std::string("trovik: error (200): program aborting due to ") + e.event + " event\r\r\n", 0),
+            0u)
+            << run.err;
+      } else {
+        EXPECT_EQ(run.signal, SIGTERM) << "exited " << run.exitStatus << "\n" << run.err;
+        EXPECT_EQ(run.err, "");
+      }
+      EXPECT_TRUE(run.terminalRestored) << run.terminal;
+      EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+    }
   }
 }
 
