@@ -206,7 +206,7 @@ TEST(StandardStreamOnTheResultFile, EndsWithThirtyAndWritesNoReport) {
     TempDir dir;
     WriteFileBytes(dir / kResultFile, old);
     RunOptions options = Qmr({{"TRV_DISABLE_STACK_TRACE", "yes"}});
-    options.argv = {"/bin/sh", "-c", std::string(QMR_BINARY) + " " + stream + ">> " + kResultFile};
+    options.argv = {"/bin/sh", "-c", "exec " + std::string(QMR_BINARY) + " " + stream + ">> " + kResultFile};
     const RunResult run = RunProgram(dir.path(), options);
     ASSERT_TRUE(run.exited) << run.signal;
     EXPECT_EQ(run.exitStatus, 30);

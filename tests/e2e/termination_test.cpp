@@ -149,7 +149,7 @@ TEST(Termination, ControlEventsInTheWaitKeepTheirEndingUnderProcessLimits) {
       ASSERT_TRUE(promptShown) << run.terminal << run.err;
       ASSERT_FALSE(run.timedOut) << run.terminal;
       if (e.status >= 0) {
-        ASSERT_TRUE(run.exited) << "ended by signal " << run.signal << "\n" << run.err;
+        EXPECT_TRUE(run.exited) << "ended by signal " << run.signal << "\n" << run.err;
         EXPECT_EQ(run.exitStatus, e.status) << run.err;
         EXPECT_EQ(
             run.err.rfind(
