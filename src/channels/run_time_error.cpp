@@ -196,6 +196,16 @@ bool HaltOtherWork(AbortDeadline giveUpAt) {
   // writing what they hold could repeat or split a record.
   const bool halted = UnitLock().try_lock_until(giveUpAt);
   g_unitsHalted.store(halted);
+  // When the main thread does not park (it is stopped by a tracer, or runs
+  // a handler that blocks every signal: a processor exception's, which ends
+  // the run itself), the closing still goes on, and that is safe because of
+  // the lock, not of the parking: every change of a unit that the closing
+  // reads (its held records and where they end, its buffer's address and size,
+  // its handle, whether it is connected) is made under the unit lock, which
+  // this thread now keeps until the process is gone. Without the lock the
+  // main thread can only fill the record in progress, past the held
+  // records, in a buffer the closing never frees; its next emission then
+  // waits on the lock for good, and the process ends under it.
   (void)platform::ParkPreparedThread(std::chrono::seconds(1));
   return halted;
 }
