@@ -108,8 +108,10 @@ void* WaitForControlSignals(void*) {
     if (signal < 0) {
       continue;
     }
-    if (signal == ParkingSignal() && info.si_code == SI_QUEUE && info.si_pid == ::getpid()) {
-      Dispatch(g_waiter.handler, info.si_value.sival_int);  // forwarded
+    const int forwarded = info.si_value.sival_int;
+    if (signal == ParkingSignal() && info.si_code == SI_QUEUE && info.si_pid == ::getpid() && forwarded > 0 &&
+        forwarded < NSIG) {
+      Dispatch(g_waiter.handler, forwarded);
     } else {
       Dispatch(g_waiter.handler, signal);  // the parking signal too, sent to this thread from outside
     }

@@ -87,8 +87,10 @@ bool InstallProcessorExceptionHandler(ProcessorExceptionHandler handler) {
   struct sigaction action {};
   action.sa_sigaction = OnProcessorException;
   // SA_NODEFER: a fault inside the handler comes back to it rather than
-  // ending the process on the spot with the units still open.
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  // ending the process on the spot with the units still open. SA_RESTART:
+  // the same signal sent from outside is only passed on, and the call it
+  // interrupted goes on as if nothing had come.
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER | SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
     complete = ::sigaction(signal, &action, nullptr) == 0 && complete;

@@ -143,7 +143,9 @@ TEST(Termination, ControlEventsInTheWaitKeepTheirEndingUnderProcessLimits) {
         }
       };
       const RunResult run = RunProgram(dir.path(), options);
-      if (run.exited && (run.exitStatus == 124 || run.exitStatus == 125) && !promptShown) {
+      // 124, 125: the limit or the user could not be set; 126, 127: that
+      // user may not run the program where it was built.
+      if (run.exited && run.exitStatus >= 124 && run.exitStatus <= 127 && !promptShown) {
         GTEST_SKIP() << "this system does not let the test set " << l.label;
       }
       ASSERT_TRUE(promptShown) << run.terminal << run.err;
