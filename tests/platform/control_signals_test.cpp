@@ -66,6 +66,33 @@ TEST(ControlSignals, FaultAndParkingSignalsSentFromOutsideAreForwarded) {
       ::testing::ExitedWithCode(40), "");
 }
 
+// Recursion without end (the limit is never met) that the compiler cannot
+// turn into a loop.
+int g_limit = -1;
+__attribute__((noinline)) int Recurse(int depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  if (depth == g_limit) return 0;
+  return Recurse(depth + 1) + frame[0];
+}
+
+// The thread's stack overflowing is a processor exception like the main
+// thread's: the thread has an alternate stack of its own to report it on.
+TEST(ControlSignals, TheThreadsStackOverflowIsAProcessorException) {
+  EXPECT_EXIT(
+      {
+        (void)InstallProcessorExceptionHandler([](ProcessorException exception, const void*) {
+          ::_exit(exception == ProcessorException::StackOverflow ? 41 : 40);
+        });
+        g_sent = SIGINT;
+        if (!StartControlSignalThread([](ControlSignal, int) { ::_exit(Recurse(0)); })) ::_exit(98);
+        ::kill(::getpid(), SIGINT);
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        ::_exit(99);
+      },
+      ::testing::ExitedWithCode(41), "");
+}
+
 // Without the thread, the in-place handler takes the signals where they
 // land; a unit change defers them until it is done.
 int g_changing = 0;
