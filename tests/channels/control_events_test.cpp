@@ -6,7 +6,11 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <cstring>
 #include <string>
@@ -77,6 +81,53 @@ TEST_F(ControlEventTest, TerminationEndsBetweenRecordsByTheSignalWithoutAMessage
         ::testing::KilledBySignal(SIGTERM), ::testing::Eq(std::string()))
         << "after " << before;
     ExpectWholeRecords(Contents("r.txt"), before, "SIGTERM");
+  }
+}
+
+// Leaves the process no threads to start: RLIMIT_NPROC of 1, as a user of
+// its own when it runs as root (whom the limit does not hold). False when
+// that cannot be set up.
+bool NoThreadsLeft(const std::filesystem::path& dir) {
+  const rlimit one{1, 1};
+  if (::geteuid() == 0) {
+    std::filesystem::permissions(dir, std::filesystem::perms::all);
+    const auto user = static_cast<uid_t>(61000 + ::getpid() % 3000);
+    return ::setrlimit(RLIMIT_NPROC, &one) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0;
+  }
+  return ::setrlimit(RLIMIT_NPROC, &one) == 0;
+}
+
+// Without the console-control thread the events are handled where they
+// land, between two records: the same endings, message 200 without its
+// traceback (which would allocate in signal context).
+TEST_F(ControlEventTest, WithoutTheThreadAnEventDuringTheReportEndsBetweenRecords) {
+  const pid_t probe = ::fork();
+  ASSERT_GE(probe, 0);
+  if (probe == 0) ::_exit(NoThreadsLeft(dir_) ? 0 : 1);
+  int probed = 0;
+  ASSERT_EQ(::waitpid(probe, &probed, 0), probe);
+  if (!WIFEXITED(probed) || WEXITSTATUS(probed) != 0) GTEST_SKIP() << "no user to limit here";
+  for (const auto& [signal, status, name] :
+       {std::tuple{SIGINT, kInterruptedStatus, "control-C"}, std::tuple{SIGQUIT, 1, "control-BREAK"},
+        std::tuple{SIGHUP, 2, "window-CLOSE"}, std::tuple{SIGTERM, -1, ""}}) {
+    for (int before : {0, 100}) {
+      SCOPED_TRACE(::testing::Message() << "signal " << signal << " after " << before);
+      std::remove(PathOf("r.txt").c_str());
+      const auto body = [&] {
+        if (!NoThreadsLeft(dir_)) ::_exit(77);
+        ::setenv("TROV_BUFFERED", "yes", 1);
+        RunTimeInit(0, nullptr);
+        WriteRecordsUntilStopped(Open(1, "r.txt"), signal, before);
+      };
+      if (status >= 0) {
+        EXPECT_EXIT(body(), ::testing::ExitedWithCode(status),
+                    ::testing::Eq(std::string("trovik: error (200): program aborting due to ") + name +
+                                  " event\r\r\n"));
+      } else {
+        EXPECT_EXIT(body(), ::testing::KilledBySignal(SIGTERM), ::testing::Eq(std::string()));
+      }
+      ExpectWholeRecords(Contents("r.txt"), before, name);
+    }
   }
 }
 
