@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -59,8 +60,10 @@ TEST(ControlSignals, FaultAndParkingSignalsSentFromOutsideAreForwarded) {
       {
         (void)InstallProcessorExceptionHandler([](ProcessorException, const void*) { ::_exit(40); });
         (void)StartControlSignalThread(ExitWithSignal);
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // A page nothing may touch: a real access fault.
+        void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) ::_exit(97);
+        *static_cast<volatile int*>(page) = 1;
         ::_exit(99);
       },
       ::testing::ExitedWithCode(40), "");
