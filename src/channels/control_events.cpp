@@ -41,6 +41,40 @@ bool InterruptedBeforeTheReportWasComplete(AbortDeadline giveUpAt, bool& unitLoc
   return g_reportState.load() == kReportInterrupted;
 }
 
+// The end of a console control event without the control thread, in signal
+// context on the thread the signal interrupted (the main thread, between two
+// changes of a unit: the unit lock defers the signals). The same end as on
+// the thread, with what signal context allows: the message line without a
+// traceback (which would allocate), written from buffers of its own.
+[[noreturn]] void EndByControlEventInPlace(ConsoleControlEvent event) {
+  bool interrupted = false;
+  if (event == ConsoleControlEvent::ControlC) {
+    int state = kReportRunning;
+    (void)g_reportState.compare_exchange_strong(state, kReportInterrupted);
+    interrupted = g_reportState.load() == kReportInterrupted;
+  }
+  const AbortDeadline giveUpAt = AbortDeadlineFromNow();
+  (void)TryClaimProcessEnd(giveUpAt);
+  ReportRunTimeErrorInPlace(kErrorControlEvent, MessageArguments{0, {}, ConsoleControlEventName(event)});
+  (void)HaltOtherWork(giveUpAt);
+  EndHaltedRun(interrupted ? kInterruptedStatus : static_cast<int>(event), /*breakIfDebugged=*/false,
+               CloseFailureEffect::Reported);
+}
+
+void OnControlSignalInPlace(platform::ControlSignal kind, int signal) {
+  // The interrupted thread is ending the run itself (a severe error, the
+  // finish): that end goes on, as it does when the thread waits for it.
+  if (ProcessEndClaimed()) {
+    return;
+  }
+  switch (kind) {
+    case platform::ControlSignal::Interrupt: EndByControlEventInPlace(ConsoleControlEvent::ControlC);
+    case platform::ControlSignal::Quit: EndByControlEventInPlace(ConsoleControlEvent::ControlBreak);
+    case platform::ControlSignal::Hangup: EndByControlEventInPlace(ConsoleControlEvent::WindowClose);
+    case platform::ControlSignal::Terminate: TerminationHandler(signal);
+  }
+}
+
 void OnControlSignal(platform::ControlSignal kind, int signal) {
   switch (kind) {
     case platform::ControlSignal::Interrupt: ConsoleControlHandler(ConsoleControlEvent::ControlC);
@@ -100,14 +134,18 @@ void ConsoleControlHandler(ConsoleControlEvent event) {
     if (!unitLockStuck) giveUpAt = AbortDeadlineFromNow();
   }
   (void)HaltOtherWork(giveUpAt);
-  EndHaltedRun(interrupted ? kInterruptedStatus : static_cast<int>(event), /*breakIfDebugged=*/false);
+  // A unit that fails its last write or its close is reported as at the
+  // normal finish, and its number is the status: the file is not what the
+  // event's status would promise.
+  EndHaltedRun(interrupted ? kInterruptedStatus : static_cast<int>(event), /*breakIfDebugged=*/false,
+               CloseFailureEffect::Reported);
 }
 
 void TerminationHandler(int signal) {
   const AbortDeadline giveUpAt = AbortDeadlineFromNow();
   (void)TryClaimProcessEnd(giveUpAt);
   (void)HaltOtherWork(giveUpAt);
-  CloseHaltedRun();
+  (void)CloseHaltedRun();  // ended by the signal whatever the closing met
   platform::EndProcessBySignal(signal);
 }
 
@@ -122,9 +160,9 @@ void InstallConsoleControlHandler() {
       // The job-control handlers switch the terminal's mode, as the polls
       // of this thread do; the control thread never runs them.
       const platform::JobControlSignalsHeld heldInTheControlThread;
-      // Without the thread the signals keep their default action, which
-      // also ends the process: the run loses its message, not its end.
-      (void)platform::StartControlSignalThread(OnControlSignal);
+      // Without the thread (no threads or memory left to the user) the
+      // signals are handled in place instead.
+      (void)platform::StartControlSignalThread(OnControlSignal, OnControlSignalInPlace);
     }
     (void)platform::InstallJobControlHandlers();
   });

@@ -39,10 +39,11 @@ void NoteConsoleRecordWritten();
 // Reports "program aborting due to <name> event" (an error, with the
 // traceback of the calling thread), stops the main thread between two
 // records, closes all units, restores the terminal and ends the process with
-// the event's status. A main thread blocked in a write that nobody drains
-// (a stalled pipe or FIFO, a stopped terminal) does not hold the end up:
-// after kAbortPatience the run ends without touching the units, and without
-// the message when the blocked write is another ending message.
+// the event's status; when a unit's last write or its close fails, with that
+// failure's message (after message 200) and number (38 or 28) instead. A main thread blocked in a write that
+// nobody drains (a stalled pipe or FIFO, a stopped terminal) does not hold the end up: after kAbortPatience
+// the run ends without touching the units, and without the message when the blocked write is another ending
+// message.
 [[noreturn]] void ConsoleControlHandler(ConsoleControlEvent event);
 
 // A request to terminate (SIGTERM, or another signal whose default action

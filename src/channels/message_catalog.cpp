@@ -75,7 +75,7 @@ void AppendMessageText(MessageText& out, const CatalogEntry& entry, const Messag
     if (p[1] == 'd') {
       out.AppendFormatted("%d", static_cast<int>(arguments.unitNumber));
     } else {
-      out.Append(arguments.text.empty() ? arguments.fileName : arguments.text);
+      out.AppendEscaped(arguments.text.empty() ? arguments.fileName : arguments.text);
     }
     ++p;
     literal = p + 1;

@@ -14,6 +14,22 @@ void MessageText::Append(std::string_view text) {
   }
 }
 
+void MessageText::AppendEscaped(std::string_view text) {
+  std::size_t plain = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x20 && c != 0x7F) {
+      continue;
+    }
+    Append(text.substr(plain, at - plain));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char escaped[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+    Append(std::string_view(escaped, sizeof escaped));
+    plain = at + 1;
+  }
+  Append(text.substr(plain));
+}
+
 void MessageText::AppendFormatted(const char* format, ...) {
   const std::size_t room = kMessageLimit - size_;
   if (room == 0) {

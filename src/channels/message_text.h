@@ -21,6 +21,10 @@ class MessageText {
   }
   // Appends text; what does not fit is cut.
   void Append(std::string_view text);
+  // Appends a value the user gave (a file name, a setting) with every
+  // control character (below 0x20, and DEL) shown as \xHH: a name holding a
+  // line end would otherwise forge message lines of its own.
+  void AppendEscaped(std::string_view text);
   // Appends printf-formatted text; what does not fit is cut.
   void AppendFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
   std::string_view View() const { return std::string_view(data_, size_); }

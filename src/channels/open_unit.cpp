@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "channels/console_unit.h"
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
 #include "channels/unit_open_steps.h"
@@ -197,6 +198,14 @@ IoResult openUnit(std::int32_t unitNumber, const char* name, std::size_t nameLen
       return fail(OpenError(opened.error));
     }
     unit->handle = opened.fd;
+    // `qmr > file` or `2> file` on the file the run writes itself: the
+    // console lines or the messages would go over the report's head through
+    // the other descriptor. Refused before anything is cut or written.
+    if (unitNumber != kConsoleUnit) {
+      if (const int conflict = platform::StandardStreamConflict(unit->handle)) {
+        return fail({kErrorOpenFailure, conflict});
+      }
+    }
     unit->deleteOnClose = openStatus == OpenStatus::Scratch;
     if (openStatus == OpenStatus::Replace && !unit->readOnly) {
       if (const int error = platform::SetEndOfFile(unit->handle)) {

@@ -9,6 +9,7 @@
 // Implemented in unit_table.cpp (the connected units, their lock, closing
 // them), open_unit.cpp (openUnit), console_unit.cpp (connectConsoleUnit) and
 // emit_record.cpp (the record area and the bytes of each record).
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -70,8 +71,20 @@ struct OutputUnit {
 // The unit lock: held around every record emission and every close, so that
 // the console-control thread never closes a unit in the middle of a write.
 // Timed: the abort paths give up on it when a write to a pipe, FIFO or
-// terminal that nobody drains keeps it held.
-std::recursive_timed_mutex& UnitLock();
+// terminal that nobody drains keeps it held. While it is held, control
+// signals handled in place (without the thread) wait: their ending would
+// interrupt the very thread that changes the unit.
+class UnitMutex {
+ public:
+  void lock();
+  bool try_lock();
+  bool try_lock_until(std::chrono::steady_clock::time_point deadline);
+  void unlock();
+
+ private:
+  std::recursive_timed_mutex mutex_;
+};
+UnitMutex& UnitLock();
 
 // The connected unit with this number, or nullptr.
 OutputUnit* FindUnit(std::int32_t unitNumber);
@@ -125,7 +138,8 @@ CloseFailure closeAllUnits();
 // nothing (buffers and names stay where they are until the process is
 // gone), so it may run while another thread is stopped inside the
 // allocator, and in a signal handler. The caller holds the unit lock.
-void CloseUnitsInPlace();
+// Returns the first failure as closeAllUnits does.
+CloseFailure CloseUnitsInPlace();
 
 // Hands bytes to the unit's connection: the console's write path for the
 // console, otherwise WriteInChunks. `written` (if given) receives how many

@@ -96,6 +96,40 @@ void DeliverFaultMessageWithTraceback() {
   DeliverFaultMessage();
 }
 
+// The messages of a failed halted closing, built and written the way
+// FailIoStatement does at the normal finish (system text first, then the
+// message line; no traceback, the context is closed by then), but from
+// buffers of their own and without allocating: the main thread may be
+// stopped inside the allocator.
+MessageText g_closeMessage;
+char g_closeDisplayBytes[TextModeCapacity(kMessageLimit)];
+
+void WriteInPlace(std::string_view text, bool logged) {
+  if (logged) {
+    if (const char* log = DiagnosticLogFile()) {
+      (void)platform::AppendToFile(log, text.data(), text.size());
+    }
+    if (DiagnosticDisplayDisabled()) {
+      return;
+    }
+  }
+  const std::size_t size = TextModeBytes(text, g_closeDisplayBytes);
+  platform::WriteStandardError(g_closeDisplayBytes, size);
+}
+
+void ReportCloseFailureInPlace(const CloseFailure& failure) {
+  if (failure.result.systemError != 0) {
+    g_closeMessage.Clear();
+    const char* text = platform::SystemErrorTextInPlace(failure.result.systemError);
+    g_closeMessage.Append("trovik: ");
+    g_closeMessage.Append(text != nullptr ? text : "Unknown error");
+    g_closeMessage.Append("\n");
+    WriteInPlace(g_closeMessage.View(), /*logged=*/false);
+  }
+  ReportRunTimeErrorInPlace(failure.result.number,
+                            MessageArguments{failure.unitNumber, failure.fileName, {}});
+}
+
 // Long enough for a traceback of a deep stack with line lookup; a copy that
 // takes longer is stuck on a lock and is given up.
 constexpr int kFaultTracebackPatienceMs = 10000;
@@ -106,9 +140,24 @@ void OpenTracebackContext() { g_tracebackContext = true; }
 
 void CloseTracebackContext() { g_tracebackContext = false; }
 
-void ClaimProcessEnd() { ProcessEndLock().lock(); }
+namespace {
+std::atomic<bool> g_processEndClaimed{false};
+}  // namespace
 
-bool TryClaimProcessEnd(AbortDeadline giveUpAt) { return ProcessEndLock().try_lock_until(giveUpAt); }
+void ClaimProcessEnd() {
+  ProcessEndLock().lock();
+  g_processEndClaimed.store(true);
+}
+
+bool ProcessEndClaimed() { return g_processEndClaimed.load(); }
+
+bool TryClaimProcessEnd(AbortDeadline giveUpAt) {
+  if (!ProcessEndLock().try_lock_until(giveUpAt)) {
+    return false;
+  }
+  g_processEndClaimed.store(true);
+  return true;
+}
 
 void EndRun(int status, bool breakIfDebugged) {
   ClaimProcessEnd();
@@ -147,17 +196,28 @@ bool HaltOtherWork(AbortDeadline giveUpAt) {
   // writing what they hold could repeat or split a record.
   const bool halted = UnitLock().try_lock_until(giveUpAt);
   g_unitsHalted.store(halted);
+  // When the main thread does not park (it is stopped by a tracer, or runs
+  // a handler that blocks every signal: a processor exception's, which ends
+  // the run itself), the closing still goes on, and that is safe because of
+  // the lock, not of the parking: every change of a unit that the closing
+  // reads (its held records and where they end, its buffer's address and size,
+  // its handle, whether it is connected) is made under the unit lock, which
+  // this thread now keeps until the process is gone. Without the lock the
+  // main thread can only fill the record in progress, past the held
+  // records, in a buffer the closing never frees; its next emission then
+  // waits on the lock for good, and the process ends under it.
   (void)platform::ParkPreparedThread(std::chrono::seconds(1));
   return halted;
 }
 
-void CloseHaltedRun() {
+CloseFailure CloseHaltedRun() {
   static std::atomic<bool> started{false};
   if (started.exchange(true)) {
-    return;
+    return {};
   }
+  CloseFailure failure;
   if (g_unitsHalted.load()) {
-    CloseUnitsInPlace();
+    failure = CloseUnitsInPlace();
   }
   // Otherwise the unit lock's holder was blocked in a write for the whole
   // patience, which a disk file never does: only a pipe, FIFO or terminal
@@ -166,14 +226,26 @@ void CloseHaltedRun() {
   // with the process.
   CloseTracebackContext();
   platform::RestoreTerminalMode();
+  return failure;
 }
 
-void EndHaltedRun(int status, bool breakIfDebugged) {
-  CloseHaltedRun();
+void EndHaltedRun(int status, bool breakIfDebugged, CloseFailureEffect closeFailure) {
+  const CloseFailure failure = CloseHaltedRun();
+  if (failure.result && closeFailure == CloseFailureEffect::Reported) {
+    ReportCloseFailureInPlace(failure);
+    status = failure.result.number;
+  }
   if (breakIfDebugged) {
     BreakIfDebugged();
   }
   platform::EndProcess(status);
+}
+
+void ReportRunTimeErrorInPlace(int number, const MessageArguments& arguments) {
+  RedirectStandardErrorOnce();
+  g_closeMessage.Clear();
+  AppendMessageLine(g_closeMessage, number, arguments);
+  WriteInPlace(g_closeMessage.View(), /*logged=*/true);
 }
 
 void ReportProcessorException(int number, const void* instruction) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "channels/output_unit.h"
+
 namespace qmr {
 
 enum class Severity : std::uint8_t { None = 0, Info = 1, Warning = 2, Error = 3, Severe = 4 };
@@ -71,6 +73,9 @@ inline constexpr std::chrono::milliseconds kAbortPatience{2000};
 using AbortDeadline = std::chrono::steady_clock::time_point;
 inline AbortDeadline AbortDeadlineFromNow() { return std::chrono::steady_clock::now() + kAbortPatience; }
 
+// True once a thread has claimed the process end.
+bool ProcessEndClaimed();
+
 // ClaimProcessEnd for an abort path, waiting at most until `giveUpAt`. False
 // when another thread keeps the claim that long: it may be blocked writing
 // its own ending message, holding the message's lock; the caller then ends
@@ -96,12 +101,26 @@ bool HaltOtherWork(AbortDeadline giveUpAt);
 // nothing freed) when HaltOtherWork took the unit lock, closes the traceback
 // context and restores the terminal. Once per process: a second call (a
 // fault inside the first) returns at once, so no held byte is written twice.
-void CloseHaltedRun();
+// Returns the first failure of the closing, as closeAllUnits does.
+CloseFailure CloseHaltedRun();
+
+// What a failure of the halted closing does to the end of the run.
+enum class CloseFailureEffect {
+  Ignored,   // the run ends with its own status all the same
+  Reported,  // its message (as at the normal finish) and its number as the status
+};
 
 // The second half: CloseHaltedRun, then a stop in a debugger when
 // `breakIfDebugged` and one is attached or claimed, and the end of the
-// process with `status` without exit handlers.
-[[noreturn]] void EndHaltedRun(int status, bool breakIfDebugged);
+// process with `status` without exit handlers (or with the closing's
+// failure, see CloseFailureEffect).
+[[noreturn]] void EndHaltedRun(int status, bool breakIfDebugged,
+                               CloseFailureEffect closeFailure = CloseFailureEffect::Ignored);
+
+// The message line of `number` (no traceback), written and logged from
+// buffers of its own without allocating or taking a lock: for an end that
+// runs in signal context on a thread that may be stopped anywhere.
+void ReportRunTimeErrorInPlace(int number, const MessageArguments& arguments);
 
 // A processor exception, called in signal context on the faulting thread:
 // writes the severe message `number` (a "Program Exception - " entry), with

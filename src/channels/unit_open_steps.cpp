@@ -45,7 +45,17 @@ IoResult ApplyRecordGeometry(OutputUnit& unit) {
 }
 
 IoResult FinishConnection(OutputUnit& unit, bool mayHoldRecords) {
-  unit.truncatePending = platform::IsDiskFile(unit.handle);
+  // A disk file is cut before its first record. A handle that cannot be
+  // examined is not taken for anything else: writing into a file that was
+  // not cut would leave the tail of an older, longer one behind the report.
+  // (No handle at all, a console without standard output, is no file.)
+  bool disk = false;
+  if (unit.handle >= 0) {
+    if (const int error = platform::IsDiskFile(unit.handle, disk)) {
+      return {kErrorOpenFailure, error};
+    }
+  }
+  unit.truncatePending = disk;
 
   const ChannelSettings& settings = CurrentChannelSettings();
   if (settings.bufferCount.state == IntegerSetting::State::Invalid) {

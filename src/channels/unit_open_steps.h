@@ -10,7 +10,8 @@ namespace qmr {
 IoResult ApplyRecordGeometry(OutputUnit& unit);
 
 // The steps after the connection was made: file type (the first-record cut
-// for a disk file), buffer sizes (errors 106, 107, 41), holding records (only
+// for a disk file; error 30 when the handle cannot be examined), buffer sizes
+// (errors 106, 107, 41), holding records (only
 // when `mayHoldRecords`), the record terminator, and the buffer itself. On
 // success the unit is marked connected.
 IoResult FinishConnection(OutputUnit& unit, bool mayHoldRecords);

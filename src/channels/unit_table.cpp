@@ -3,6 +3,7 @@
 
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
+#include "platform/control_signals.h"
 #include "platform/file_system.h"
 
 namespace qmr {
@@ -19,8 +20,32 @@ std::vector<std::unique_ptr<OutputUnit>>& Units() {
 
 }  // namespace
 
-std::recursive_timed_mutex& UnitLock() {
-  static std::recursive_timed_mutex lock;
+void UnitMutex::lock() {
+  platform::DeferControlSignals();
+  mutex_.lock();
+}
+
+bool UnitMutex::try_lock() {
+  platform::DeferControlSignals();
+  if (mutex_.try_lock()) return true;
+  platform::ResumeControlSignals();
+  return false;
+}
+
+bool UnitMutex::try_lock_until(std::chrono::steady_clock::time_point deadline) {
+  platform::DeferControlSignals();
+  if (mutex_.try_lock_until(deadline)) return true;
+  platform::ResumeControlSignals();
+  return false;
+}
+
+void UnitMutex::unlock() {
+  mutex_.unlock();
+  platform::ResumeControlSignals();
+}
+
+UnitMutex& UnitLock() {
+  static UnitMutex lock;
   return lock;
 }
 
@@ -83,7 +108,8 @@ CloseFailure closeAllUnits() {
   return failure;
 }
 
-void CloseUnitsInPlace() {
+CloseFailure CloseUnitsInPlace() {
+  CloseFailure failure;
   for (auto& unit : Units()) {
     if (!unit->connected) {
       continue;
@@ -91,10 +117,15 @@ void CloseUnitsInPlace() {
     if (!unit->readOnly) {
       // The same write as any other: an old longer file is cut first and a
       // failed write leaves whole records only.
-      (void)flushUnit(*unit);
+      const IoResult written = flushUnit(*unit);
+      if (written && !failure.result) {
+        failure = CloseFailure{written, unit->unitNumber, unit->fileName};
+      }
     }
     if (unit->handle >= 0 && !unit->isStandardHandle) {
-      (void)platform::CloseFile(unit->handle);
+      if (platform::CloseFile(unit->handle) != 0 && !failure.result) {
+        failure = CloseFailure{{kErrorClose, 0}, unit->unitNumber, unit->fileName};
+      }
       if (unit->deleteOnClose) {
         (void)platform::RemoveFile(unit->fileName);
       }
@@ -102,6 +133,7 @@ void CloseUnitsInPlace() {
     unit->handle = -1;
     unit->connected = false;
   }
+  return failure;
 }
 
 }  // namespace qmr

@@ -5,14 +5,19 @@
 // SIGINT (Ctrl+C), SIGQUIT (the terminal's quit key, Ctrl+\), SIGHUP (the
 // terminal went away), SIGTERM (a request to end: kill, timeout, a
 // shutdown) and every other signal whose default action ends the process
-// and that nothing else in it relies on (SIGUSR1, SIGALRM, the real-time
-// signals but the parking one, ...) are blocked in the calling thread (and
-// so in every thread it creates later) and taken one at a time by a
-// dedicated thread with sigwait, which calls the handler in ordinary thread
-// context: the handler may lock, allocate and write like any other code.
-// Left alone: the faults and traps (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
-// SIGTRAP, SIGSYS, SIGABRT), which belong to the thread that caused them,
-// and SIGPIPE and SIGXFSZ, which the process ignores to see the write fail.
+// (SIGUSR1, SIGALRM, SIGABRT, SIGSYS and SIGTRAP sent with kill, the
+// real-time signals, ...) are blocked in the calling thread (and so in every
+// thread it creates later) and taken one at a time by a dedicated thread with
+// sigwait, which calls the handler in ordinary thread context: the handler
+// may lock, allocate and write like any other code. The process's own
+// SIGABRT (abort) and SIGTRAP (a breakpoint) are raised in their thread,
+// which unblocks them first, and a kernel's fault signal is forced through
+// the mask, so neither waits here.
+// Left to their own handlers: the faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE)
+// and the parking signal, which the process uses itself; the same signals
+// sent from outside are forwarded here (SetSignalForwarder) and end the run
+// as Terminate. SIGPIPE and SIGXFSZ are ignored by the process to see the
+// write fail.
 namespace qmr::platform {
 
 // Terminate: SIGTERM and the other ending signals, to be ended by the
@@ -25,9 +30,26 @@ using ControlSignalHandler = void (*)(ControlSignal kind, int signal);
 // Starts the thread; call it before any other thread exists. A signal whose
 // disposition was inherited as "ignore" (nohup, a background job without job
 // control) stays ignored and is not waited for; so does one of the other
-// ending signals that already has a handler. Returns false when the thread
-// could not be created; the signals then keep their default action.
-bool StartControlSignalThread(ControlSignalHandler handler);
+// ending signals that already has a handler. The thread has a small stack
+// of its own size (not the stack limit's, which may be huge or tiny) and an
+// alternate signal stack for a fault of its own. Returns false when the
+// thread could not be created (no threads left to the user, no memory);
+// then the signals go to `inPlace` (see HandleControlSignalsInPlace), or
+// keep their default action without one.
+bool StartControlSignalThread(ControlSignalHandler handler, ControlSignalHandler inPlace = nullptr);
+
+// The fall-back without a thread: the same signals go to `handler`, called
+// in signal context on whichever thread they interrupt (with the other
+// control signals blocked). It may not return for the ending ones. Returns
+// false when a handler could not be installed.
+bool HandleControlSignalsInPlace(ControlSignalHandler handler);
+
+// While the control signals are handled in place, a thread changing a unit
+// brackets the change with these, so that no ending finds the unit half
+// changed: the signals wait, pending, until the change is done. Pairs nest;
+// with the thread they cost nothing.
+void DeferControlSignals();
+void ResumeControlSignals();
 
 // True when an interrupt (SIGINT) has been sent to the process and the
 // thread has not taken it yet.

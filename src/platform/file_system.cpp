@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +9,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <initializer_list>
+
+#include "platform/standard_output.h"
 
 namespace qmr::platform {
 
 namespace {
 
-SystemCalls g_calls{::write, ::ftruncate, ::close};
+SystemCalls g_calls{::write, ::ftruncate, ::close, ::fstat};
 
 int OpenFlags(Access access, Disposition disposition) {
   int flags = O_CLOEXEC | (access == Access::ReadWrite ? O_RDWR : O_RDONLY);
@@ -47,14 +51,33 @@ OsErrorClass ClassifyOsError(int code) {
   }
 }
 
+namespace {
+
+const char* OwnErrorText(int code) {
+  switch (code) {
+    case kSharingViolation: return "The file is locked by another process.";
+    case kStandardStreamFile: return "The file is the standard output or standard error of this run.";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 std::string SystemErrorText(int code) {
-  if (code == kSharingViolation) {
-    return "The file is locked by another process.";
+  if (const char* own = OwnErrorText(code)) {
+    return own;
   }
   char buffer[256];
   // The GNU strerror_r returns the text, which may or may not be in buffer.
   const char* text = strerror_r(code, buffer, sizeof buffer);
   return text != nullptr ? std::string(text) : std::string("Unknown error");
+}
+
+const char* SystemErrorTextInPlace(int code) {
+  if (const char* own = OwnErrorText(code)) {
+    return own;
+  }
+  return ::strerrordesc_np(code);
 }
 
 std::optional<std::string> FullPathName(std::string_view name) {
@@ -79,7 +102,12 @@ OpenOutcome OpenFile(const std::string& path, Access access, Disposition disposi
     return {-1, errno};
   }
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (g_calls.fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return {-1, error};
+  }
+  if (S_ISDIR(info.st_mode)) {
     ::close(fd);
     return {-1, EISDIR};
   }
@@ -91,9 +119,36 @@ OpenOutcome OpenFile(const std::string& path, Access access, Disposition disposi
   return {fd, 0};
 }
 
-bool IsDiskFile(int fd) {
+int IsDiskFile(int fd, bool& disk) {
   struct stat info {};
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (g_calls.fstat(fd, &info) != 0) {
+    return errno;
+  }
+  disk = S_ISREG(info.st_mode);
+  return 0;
+}
+
+bool IdentifyFile(int fd, FileIdentity& identity) {
+  struct stat info {};
+  if (fd < 0 || g_calls.fstat(fd, &info) != 0) {
+    return false;
+  }
+  identity = FileIdentity{info.st_dev, info.st_ino};
+  return true;
+}
+
+int StandardStreamConflict(int fd) {
+  FileIdentity file;
+  if (!IdentifyFile(fd, file)) {
+    return errno;
+  }
+  for (int stream : {StandardOutputHandle(), 2}) {
+    FileIdentity standard;
+    if (IdentifyFile(stream, standard) && standard == file) {
+      return kStandardStreamFile;
+    }
+  }
+  return 0;
 }
 
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
@@ -103,6 +158,15 @@ WriteOutcome WriteOnce(int fd, const char* data, std::size_t size) {
     const ssize_t n = g_calls.write(fd, data, size);
     if (n >= 0) {
       return {static_cast<std::size_t>(n), 0};
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A descriptor left non-blocking by another program that shares it
+      // (a terminal stopped with Ctrl+S, a full pipe): wait until it takes
+      // bytes again, as a blocking write would, rather than fail the record.
+      // Whatever else poll reports, the next write tells.
+      pollfd writable{fd, POLLOUT, 0};
+      (void)::poll(&writable, 1, -1);
+      continue;
     }
     if (errno != EINTR) {
       return {0, errno};

@@ -52,7 +52,18 @@ void RaiseBreakpoint() {
   sigemptyset(&ignore.sa_mask);
   struct sigaction previous {};
   const bool swapped = ::sigaction(SIGTRAP, &ignore, &previous) == 0;
+  // The console-control thread waits for SIGTRAP sent from outside, so it
+  // is blocked in every thread; blocked, the breakpoint would stay pending
+  // and no debugger would see it.
+  sigset_t trap;
+  sigemptyset(&trap);
+  sigaddset(&trap, SIGTRAP);
+  sigset_t mask;
+  const bool unblocked = ::pthread_sigmask(SIG_UNBLOCK, &trap, &mask) == 0;
   ::raise(SIGTRAP);
+  if (unblocked) {
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  }
   if (swapped) {
     ::sigaction(SIGTRAP, &previous, nullptr);
   }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/signal_forwarding.h"
+
 namespace qmr::platform {
 
 namespace {
@@ -64,6 +66,13 @@ ProcessorException Classify(int signal, const siginfo_t* info, const void* conte
 }
 
 void OnProcessorException(int signal, siginfo_t* info, void* context) {
+  // The same signal sent by a process (kill, sigqueue) is no fault: nothing
+  // went wrong in this one, which ends by the signal as by any other sent
+  // from outside.
+  if (SentByAProcess(info)) {
+    ForwardSignalFromOutside(signal);
+    return;
+  }
   g_handler(Classify(signal, info, context), FaultingInstruction(context));
 }
 
@@ -78,8 +87,10 @@ bool InstallProcessorExceptionHandler(ProcessorExceptionHandler handler) {
   struct sigaction action {};
   action.sa_sigaction = OnProcessorException;
   // SA_NODEFER: a fault inside the handler comes back to it rather than
-  // ending the process on the spot with the units still open.
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  // ending the process on the spot with the units still open. SA_RESTART:
+  // the same signal sent from outside is only passed on, and the call it
+  // interrupted goes on as if nothing had come.
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER | SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
     complete = ::sigaction(signal, &action, nullptr) == 0 && complete;

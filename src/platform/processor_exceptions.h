@@ -22,7 +22,8 @@ enum class ProcessorException {
 using ProcessorExceptionHandler = void (*)(ProcessorException exception, const void* instruction);
 
 // Gives the calling thread its alternate stack and sends SIGSEGV, SIGBUS,
-// SIGILL and SIGFPE to `handler`. The handler may fault again while it runs
+// SIGILL and SIGFPE to `handler` when the processor raised them; the same
+// signals sent by a process go to ForwardSignalFromOutside. The handler may fault again while it runs
 // (the signals are not blocked in it); it is then entered once more. Returns
 // false when a part could not be set up; the rest stays in place.
 bool InstallProcessorExceptionHandler(ProcessorExceptionHandler handler);

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include "platform/signal_forwarding.h"
+
 namespace qmr::platform {
 
 namespace {
@@ -21,10 +23,13 @@ pthread_t g_thread;
 // signal (kill, sigqueue), and parking on its word would freeze the run for
 // good. pthread_kill within the process arrives as SI_TKILL with this
 // process's id; another process's tgkill carries its own id, and the kernel
-// refuses a forged SI_TKILL from outside. Anything else returns at once,
-// and SA_RESTART resumes the call it interrupted.
-void Park(int, siginfo_t* info, void*) {
+// refuses a forged SI_TKILL from outside. The signal from anyone else is a
+// real-time signal sent from outside, whose default action ends the process:
+// it is passed on to end the run that way (SA_RESTART resumes the call it
+// interrupted if passing it on returns).
+void Park(int signal, siginfo_t* info, void*) {
   if (info == nullptr || info->si_code != SI_TKILL || info->si_pid != ::getpid()) {
+    ForwardSignalFromOutside(signal);
     return;
   }
   g_parked.store(true);

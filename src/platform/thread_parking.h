@@ -13,7 +13,8 @@ namespace qmr::platform {
 int ParkingSignal();
 
 // Installs the parking signal's handler and remembers the calling thread as
-// the one to park. Returns false when the handler cannot be installed.
+// the one to park. The signal sent by anyone but this process goes to
+// ForwardSignalFromOutside. Returns false when the handler cannot be installed.
 bool PrepareParking();
 
 // Parks the remembered thread and waits, at most `patience`, until it is

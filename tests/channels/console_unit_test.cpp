@@ -6,9 +6,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <cerrno>
 #include <cstring>
@@ -233,6 +239,91 @@ TEST_F(ConsoleWriteTest, OtherFailuresAreError38WithTheSystemError) {
   result = WriteRedirected(" text\r\n");
   EXPECT_EQ(result.number, kErrorWrite);
   EXPECT_EQ(result.systemError, EBADF);
+}
+
+// Filled to the brim with non-blocking writes.
+void Fill(int fd) {
+  const std::string block(512, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+}
+
+// The real write, topping the descriptor up first (a terminal moves bytes on
+// to its reading side in the background, making room again), and telling
+// the reader when it found the descriptor full.
+std::atomic<bool> g_foundFull{false};
+std::atomic<bool> g_writeDone{false};
+ssize_t FillThenWrite(int fd, const void* data, std::size_t size) {
+  if (!g_foundFull) Fill(fd);
+  const ssize_t n = ::write(fd, data, size);
+  if (n < 0 && errno == EAGAIN) g_foundFull = true;
+  return n;
+}
+
+// Reads `fd` once the write found it full, until what was read ends with
+// `tail` (or ten seconds pass).
+std::string DrainOnceFull(int fd, const std::string& tail) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!g_foundFull && !g_writeDone) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::string read;
+  while (!read.ends_with(tail) && std::chrono::steady_clock::now() < deadline) {
+    pollfd readable{fd, POLLIN, 0};
+    if (::poll(&readable, 1, 100) <= 0) continue;
+    char bytes[4096];
+    const ssize_t n = ::read(fd, bytes, sizeof bytes);
+    if (n > 0) read.append(bytes, static_cast<std::size_t>(n));
+  }
+  return read;
+}
+
+// A descriptor that another program left non-blocking, found full (a
+// terminal stopped with Ctrl+S, a pipe nobody reads yet): the line waits
+// until it can go out, as with a blocking write, instead of failing.
+TEST_F(ConsoleWriteTest, FullNonBlockingOutputIsWaitedForNotAFailure) {
+  platform::Calls() = saved_;
+  platform::Calls().write = &FillThenWrite;
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(slave_, &raw), 0);
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &raw), 0);
+  const struct {
+    const char* label;
+    int writeEnd;
+    int readEnd;
+    std::string shown;
+  } cases[] = {
+      {"terminal", slave_, master_, " text\r\r\n"},
+      {"pipe", pipeEnds[1], pipeEnds[0], " text\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(::fcntl(c.writeEnd, F_SETFL, ::fcntl(c.writeEnd, F_GETFL) | O_NONBLOCK), 0);
+    // Room can appear between the topping up and the write; then the write
+    // did not meet a full descriptor, and the case is tried again.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      g_foundFull = false;
+      g_writeDone = false;
+      std::string drained;
+      std::thread reader([&] { drained = DrainOnceFull(c.readEnd, c.shown); });
+      IoResult result;
+      {
+        StandardOutputSwap swap(c.writeEnd);
+        result = WriteConsoleBytes(console_, " text\r\n", 7);
+      }
+      g_writeDone = true;
+      reader.join();
+      EXPECT_EQ(result.number, 0);
+      EXPECT_TRUE(drained.ends_with(c.shown)) << drained.size() << " bytes read";
+      if (g_foundFull) break;
+    }
+    EXPECT_TRUE(g_foundFull.load()) << "never found the descriptor full";
+  }
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
 }
 
 // A terminal closed under the run (its hang-up is what ends the run) takes

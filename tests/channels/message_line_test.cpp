@@ -37,6 +37,10 @@ TEST(MessageLine, PrefixTextAndArguments) {
       {99, {}, "trovik: severe (99): TROV_FMT_RECL environment variable has erroneous syntax\r\n"},
       // An empty name stays empty; nothing else is put in its place.
       {28, {7, "", {}}, "trovik: severe (28): CLOSE error, unit 7, file \r\n"},
+      // Control characters of a quoted value are escaped, other bytes kept.
+      {30,
+       {1, "a\nb\tc\x7f\\x\xc3\xa9", {}},
+       "trovik: severe (30): open failure, unit 1, file a\\x0Ab\\x09c\\x7F\\x\xc3\xa9\r\n"},
       // A number the catalog lacks is severe, so nothing unknown lets the run go on.
       {4321, {}, "trovik: severe (4321): unknown run-time error\r\n"},
   };

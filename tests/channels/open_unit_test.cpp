@@ -1,5 +1,6 @@
 // The open of a named unit: names, statuses and how failures are numbered.
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
 #include "common/unit_fixture.h"
+#include "platform/file_system.h"
 
 namespace qmr::test {
 namespace {
@@ -108,6 +110,53 @@ TEST_F(OpenUnitTest, ReplaceCutsTheFileAtOnce) {
   { std::ofstream(PathOf("r.rez")) << "old contents"; }
   ASSERT_FALSE(OpenNamed(PathOf("r.rez").string(), "replace"));
   EXPECT_EQ(Contents("r.rez"), "");
+}
+
+// The fstat calls of an open on its own file, counted; the one numbered
+// `failAt` fails with EIO. (Those of the standard streams, which the open
+// compares the file with, are left alone.)
+int g_fstatCalls = 0;
+int g_fstatFailAt = 0;
+int CountedFstat(int fd, struct stat* info) {
+  if (fd > 2 && ++g_fstatCalls == g_fstatFailAt) {
+    errno = EIO;
+    return -1;
+  }
+  return ::fstat(fd, info);
+}
+
+TEST_F(OpenUnitTest, AFileThatCannotBeExaminedIsAnOpenFailureAndStaysUntouched) {
+  const std::string old(5000, 'o');
+  const platform::SystemCalls saved = platform::Calls();
+  platform::Calls().fstat = &CountedFstat;
+  int failAt = 1;
+  for (;; ++failAt) {
+    SCOPED_TRACE(::testing::Message() << "fstat call " << failAt << " fails");
+    { std::ofstream(PathOf("r.rez")) << old; }
+    g_fstatCalls = 0;
+    g_fstatFailAt = failAt;
+    std::string failed;
+    const IoResult result = OpenNamed(PathOf("r.rez").string(), "unknown", &failed);
+    if (g_fstatCalls < failAt) {
+      // Every call of this open has failed once: now it succeeds.
+      EXPECT_FALSE(result);
+      break;
+    }
+    EXPECT_EQ(result.number, kErrorOpenFailure);
+    EXPECT_EQ(result.systemError, EIO);
+    EXPECT_EQ(failed, PathOf("r.rez").string());
+    ASSERT_EQ(FindUnit(1), nullptr);
+    // Nothing connected, so the finish writes nothing into the old file.
+    EXPECT_EQ(closeAllUnits().result.number, 0);
+    EXPECT_EQ(Contents("r.rez"), old);
+    // Released: the file is not left locked.
+    const int fd = ::open(PathOf("r.rez").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+  }
+  platform::Calls() = saved;
+  EXPECT_GE(failAt, 3) << "the open examines the file to lock it and to cut it";
 }
 
 }  // namespace

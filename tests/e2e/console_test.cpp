@@ -190,6 +190,22 @@ TEST(Console, PrintFileThatCannotBeOpenedIsReportedWithItsName) {
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
+// A name the user gave is quoted with its control characters escaped: a
+// line end in it must not forge a message line of its own.
+TEST(Console, ControlCharactersOfAPrintFileNameAreEscapedInTheMessage) {
+  TempDir dir;
+  RunOptions options = OnTerminal("k");
+  options.set = {{"TRV_PRINT", "missing/a\r\ntrovik: severe (0): forged\x1b[2J\x7f"}};
+  options.stdoutOnTerminal = false;
+  options.set.push_back({"TRV_DISABLE_STACK_TRACE", "yes"});
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitStatus, 29);
+  const std::string path = (std::filesystem::canonical(dir.path()) / "missing/a").string();
+  EXPECT_EQ(run.err, "trovik: severe (29): file not found, unit -1, file " + path +
+                         "\\x0D\\x0Atrovik: severe (0): forged\\x1B[2J\\x7F\r\r\n");
+}
+
 // A TRV_PRINT name is at most 256 characters once its surrounding blanks
 // are gone. A longer one is refused whole: cut to 256 it would name another
 // file, here one that exists and must stay as it was.

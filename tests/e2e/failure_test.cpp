@@ -195,6 +195,31 @@ TEST(FailedWrite, WithoutStandardErrorTheMessagesNeverReachTheResultFile) {
   EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
+// The standard output or error sent to the result file itself (appending,
+// so that the shell cuts nothing): the run ends with 30 before the report,
+// and the file keeps what it held, followed only by what the user sent
+// there (the message, when it is the standard error).
+TEST(StandardStreamOnTheResultFile, EndsWithThirtyAndWritesNoReport) {
+  const std::string old = "an old report\r\n";
+  for (const std::string stream : {"", "2"}) {
+    SCOPED_TRACE("descriptor " + stream);
+    TempDir dir;
+    WriteFileBytes(dir / kResultFile, old);
+    RunOptions options = Qmr({{"TRV_DISABLE_STACK_TRACE", "yes"}});
+    options.argv = {"/bin/sh", "-c", "exec " + std::string(QMR_BINARY) + " " + stream + ">> " + kResultFile};
+    const RunResult run = RunProgram(dir.path(), options);
+    ASSERT_TRUE(run.exited) << run.signal;
+    EXPECT_EQ(run.exitStatus, 30);
+    const std::string messages =
+        "trovik: The file is the standard output or standard error of this run.\r\n"
+        "trovik: severe (30): open failure, unit 1, file " +
+        ResultPath(dir.path()) + "\r\r\n";
+    EXPECT_EQ(ReadFileBytes(dir / kResultFile), stream == "2" ? old + messages : old);
+    EXPECT_EQ(run.err, stream == "2" ? "" : messages);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 TEST(NormalEnd, NothingOnStandardErrorAndStatusZero) {
   TempDir dir;
   RunOptions options = OnTerminal();

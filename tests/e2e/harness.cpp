@@ -302,6 +302,11 @@ void AppendAvailable(int& fd, std::string& into) {
     rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
+  for (const auto& [resource, value] : options.limits) {
+    rlimit limit{value, value};
+    if (::setrlimit(resource, &limit) != 0) _exit(125);
+  }
+  if (options.user && (::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) _exit(124);
   if (outFd >= 0) ::dup2(outFd, STDOUT_FILENO);
   if (options.closeStdout) ::close(STDOUT_FILENO);
   ::dup2(errFd, STDERR_FILENO);
@@ -411,6 +416,9 @@ RunResult RunProgram(const fs::path& directory, const RunOptions& options) {
   terminal.Drain();
   if (errFd >= 0) ::close(errFd);
   if (outFd >= 0) ::close(outFd);
+  termios mode{};
+  result.terminalRestored = terminal.master() >= 0 && ::tcgetattr(terminal.master(), &mode) == 0 &&
+                            (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ECHO) != 0;
   terminal.Hangup();
   result.terminal = terminal.output();
   if (WIFEXITED(status)) {

@@ -141,6 +141,8 @@ struct RunOptions {
   bool closeStderr = false;      // the program starts without a standard error
   std::string typedBeforeStart;  // keys waiting on the terminal before the program starts
   std::optional<rlim_t> fileSizeLimit;
+  std::vector<std::pair<int, rlim_t>> limits;  // further resource limits (soft and hard)
+  std::optional<uid_t> user;                   // run as this user (and group of the same number)
   std::chrono::milliseconds timeout{30000};
   std::function<void(Terminal&)> interact;  // runs while the program runs (terminal only)
 };
@@ -153,6 +155,9 @@ struct RunResult {
   std::string out;        // standard output when captured
   std::string err;        // standard error
   std::string terminal;   // everything the terminal showed
+  // With onTerminal: whether the program left the terminal in canonical
+  // mode with echo, as it found it.
+  bool terminalRestored = false;
 };
 
 // Runs the program in `directory` and waits for it (killing it at the timeout).

@@ -6,7 +6,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+#include <termios.h>
+
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -63,8 +67,12 @@ RunResult RunUnderAShell(const TempDir& dir, const std::function<void(Terminal&,
   return RunProgram(dir.path(), options);
 }
 
+// Sent from outside, a signal ends the run by itself, even one the process
+// also meets as its own: a fault signal sent with kill is no processor
+// exception, the parking signal from another process no request to park.
 TEST(Termination, OtherEndingSignalsInTheWaitRestoreTheTerminalAndEndByTheSignal) {
-  for (int signal : {SIGUSR1, SIGALRM, SIGPWR, SIGRTMIN + 1}) {
+  for (int signal : {SIGUSR1, SIGALRM, SIGPWR, SIGRTMIN + 1, SIGABRT, SIGSYS, SIGTRAP, SIGSEGV, SIGBUS,
+                     SIGFPE, SIGILL, SIGRTMIN}) {
     SCOPED_TRACE(::testing::Message() << "signal " << signal);
     TempDir dir;
     const RunResult run = RunUnderAShell(dir, [&](Terminal&, pid_t pid) { ::kill(pid, signal); });
@@ -79,16 +87,85 @@ TEST(Termination, OtherEndingSignalsInTheWaitRestoreTheTerminalAndEndByTheSignal
   }
 }
 
-TEST(Termination, TheParkingSignalFromAnotherProcessDoesNotStopTheWait) {
-  TempDir dir;
-  const RunResult run = RunUnderAShell(dir, [](Terminal& terminal, pid_t pid) {
-    ::kill(pid, SIGRTMIN);
-    terminal.Type("k");
-  });
-  ASSERT_NE(run.terminal.find(kPrompt), std::string::npos) << run.terminal;
-  ASSERT_FALSE(run.timedOut) << run.terminal;
-  EXPECT_EQ(After(run.terminal, "status=").substr(0, 2), "0\r") << run.terminal;
-  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // its shadow memory needs terabytes of address space
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The console-control thread under process limits that made its creation
+// fail (the stack limit's size for its stack, no threads left to the user,
+// little address space): Ctrl+C, Ctrl+\ and SIGTERM in
+// the wait still end the run as they always do, with message 200 where it
+// is due, the documented status and the terminal as it was found.
+TEST(Termination, ControlEventsInTheWaitKeepTheirEndingUnderProcessLimits) {
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* label;
+    std::vector<std::pair<int, rlim_t>> limits;
+    bool otherUser;  // as root, a user of its own, whose thread count the limit holds
+  } limits[] = {
+      {"huge stack limit", {{RLIMIT_STACK, rlim_t{64} << 30}}, false},
+      {"no threads left", {{RLIMIT_NPROC, 1}}, root},
+      {"small address space", {{RLIMIT_AS, 10 * 1024 * 1024}}, false},
+  };
+  const struct {
+    const char* label;
+    const char* keys;  // typed, or nothing for SIGTERM sent with kill
+    int status;        // the exit status, or -1 for the end by SIGTERM
+    const char* event;
+  } endings[] = {
+      {"Ctrl+C", "\x03", 0, "control-C"},
+      {"Ctrl+\\", "\x1c", 1, "control-BREAK"},
+      {"SIGTERM", "", -1, ""},
+  };
+  for (const auto& l : limits) {
+    if (kAddressSanitizer && l.limits[0].first == RLIMIT_AS) continue;
+    for (const auto& e : endings) {
+      SCOPED_TRACE(std::string(l.label) + ", " + e.label);
+      TempDir dir;
+      RunOptions options = OnTerminal({QMR_BINARY});
+      options.limits = l.limits;
+      if (l.otherUser) {
+        // A user nobody else runs as: other processes of "nobody" would
+        // count against the limit and stop the program from starting.
+        options.user = static_cast<uid_t>(61000 + ::getpid() % 3000);
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+      }
+      bool promptShown = false;
+      options.interact = [&](Terminal& terminal) {
+        promptShown = terminal.WaitForOutput(kPrompt, seconds(20));
+        if (!promptShown) return;
+        if (*e.keys != '\0') {
+          terminal.Type(e.keys);
+        } else if (const pid_t pid = ::tcgetpgrp(terminal.master()); pid > 0) {
+          ::kill(pid, SIGTERM);
+        }
+      };
+      const RunResult run = RunProgram(dir.path(), options);
+      // 124, 125: the limit or the user could not be set; 126, 127: that
+      // user may not run the program where it was built.
+      if (run.exited && run.exitStatus >= 124 && run.exitStatus <= 127 && !promptShown) {
+        GTEST_SKIP() << "this system does not let the test set " << l.label;
+      }
+      ASSERT_TRUE(promptShown) << run.terminal << run.err;
+      ASSERT_FALSE(run.timedOut) << run.terminal;
+      if (e.status >= 0) {
+        EXPECT_TRUE(run.exited) << "ended by signal " << run.signal << "\n" << run.err;
+        EXPECT_EQ(run.exitStatus, e.status) << run.err;
+        EXPECT_EQ(
+            run.err.rfind(
+                std::string("trovik: error (200): program aborting due to ") + e.event + " event\r\r\n", 0),
+            0u)
+            << run.err;
+      } else {
+        EXPECT_EQ(run.signal, SIGTERM) << "exited " << run.exitStatus << "\n" << run.err;
+        EXPECT_EQ(run.err, "");
+      }
+      EXPECT_TRUE(run.terminalRestored) << run.terminal;
+      EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+    }
+  }
 }
 
 // Ctrl+C in the wait: message 200 and status 0, whoever watches the process.

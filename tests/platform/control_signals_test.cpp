@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "platform/control_signals.h"
+#include "platform/processor_exceptions.h"
 #include "platform/thread_parking.h"
 
 namespace qmr::platform {
@@ -33,8 +35,94 @@ TEST(ControlSignals, EachSignalReachesTheHandler) {
   EXPECT_EXIT(SignalSelfAndWait(SIGINT), ::testing::ExitedWithCode(10), "");
   EXPECT_EXIT(SignalSelfAndWait(SIGQUIT), ::testing::ExitedWithCode(11), "");
   EXPECT_EXIT(SignalSelfAndWait(SIGHUP), ::testing::ExitedWithCode(12), "");
-  for (int signal : {SIGTERM, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 1, SIGRTMAX}) {
+  // SIGABRT, SIGSYS and SIGTRAP as another process sends them (kill); the
+  // process's own abort and breakpoint are raised in their thread.
+  for (int signal : {SIGTERM, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 1, SIGRTMAX, SIGABRT, SIGSYS, SIGTRAP}) {
     EXPECT_EXIT(SignalSelfAndWait(signal), ::testing::ExitedWithCode(13), "") << "signal " << signal;
+  }
+}
+
+// A fault signal or the parking signal sent by a process lands on its own
+// handler, which forwards it: it reaches the handler as Terminate with its
+// own number. The faults the processor raises stay with their handler.
+TEST(ControlSignals, FaultAndParkingSignalsSentFromOutsideAreForwarded) {
+  for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, ParkingSignal()}) {
+    EXPECT_EXIT(
+        {
+          (void)PrepareParking();
+          (void)InstallProcessorExceptionHandler([](ProcessorException, const void*) { ::_exit(40); });
+          SignalSelfAndWait(signal);
+        },
+        ::testing::ExitedWithCode(13), "")
+        << "signal " << signal;
+  }
+  EXPECT_EXIT(
+      {
+        (void)InstallProcessorExceptionHandler([](ProcessorException, const void*) { ::_exit(40); });
+        (void)StartControlSignalThread(ExitWithSignal);
+        // A page nothing may touch: a real access fault.
+        void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) ::_exit(97);
+        *static_cast<volatile int*>(page) = 1;
+        ::_exit(99);
+      },
+      ::testing::ExitedWithCode(40), "");
+}
+
+// Recursion without end (the limit is never met) that the compiler cannot
+// turn into a loop.
+int g_limit = -1;
+__attribute__((noinline)) int Recurse(int depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  if (depth == g_limit) return 0;
+  return Recurse(depth + 1) + frame[0];
+}
+
+// The thread's stack overflowing is a processor exception like the main
+// thread's: the thread has an alternate stack of its own to report it on.
+TEST(ControlSignals, TheThreadsStackOverflowIsAProcessorException) {
+  EXPECT_EXIT(
+      {
+        (void)InstallProcessorExceptionHandler([](ProcessorException exception, const void*) {
+          ::_exit(exception == ProcessorException::StackOverflow ? 41 : 40);
+        });
+        g_sent = SIGINT;
+        if (!StartControlSignalThread([](ControlSignal, int) { ::_exit(Recurse(0)); })) ::_exit(98);
+        ::kill(::getpid(), SIGINT);
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        ::_exit(99);
+      },
+      ::testing::ExitedWithCode(41), "");
+}
+
+// Without the thread, the in-place handler takes the signals where they
+// land; a unit change defers them until it is done.
+int g_changing = 0;
+void ExitUnlessChanging(ControlSignal kind, int signal) {
+  ::_exit(g_changing != 0 ? 50 : (signal == g_sent ? 10 + static_cast<int>(kind) : 30));
+}
+
+TEST(ControlSignals, InPlaceHandlingTakesTheSignalsAfterAUnitChange) {
+  for (int signal : {SIGINT, SIGTERM, SIGRTMIN}) {
+    EXPECT_EXIT(
+        {
+          (void)PrepareParking();
+          g_sent = signal;
+          if (!HandleControlSignalsInPlace(ExitUnlessChanging)) ::_exit(98);
+          DeferControlSignals();
+          DeferControlSignals();
+          g_changing = 1;
+          ::kill(::getpid(), signal);
+          ResumeControlSignals();
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          g_changing = 0;
+          ResumeControlSignals();
+          std::this_thread::sleep_for(std::chrono::seconds(10));
+          ::_exit(99);
+        },
+        ::testing::ExitedWithCode(signal == SIGINT ? 10 : 13), "")
+        << "signal " << signal;
   }
 }
 
@@ -45,8 +133,8 @@ TEST(ControlSignals, TheParkingSignalAndTheFaultsAreLeftAlone) {
         sigset_t blocked;
         ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
         bool alone = true;
-        for (int signal : {ParkingSignal(), SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT,
-                           SIGPIPE, SIGXFSZ, SIGCHLD, SIGWINCH}) {
+        for (int signal :
+             {ParkingSignal(), SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGPIPE, SIGXFSZ, SIGCHLD, SIGWINCH}) {
           alone = alone && !sigismember(&blocked, signal);
         }
         ::_exit(alone ? 21 : 22);
