@@ -48,6 +48,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         return line;
       }
       line.settings.kind = *kind;
+      line.settings.kindGiven = true;
     } else {
       line.error = "unknown option " + Quoted(word);
       return line;
