@@ -39,8 +39,9 @@ bool RequestAnswerer::Answer(std::string_view line, std::string* out) {
     }
     ++count;
   }
-  const std::span<const std::string_view> words =
-      many.empty() ? std::span<const std::string_view>(few.data(), count) : std::span<const std::string_view>(many);
+  const std::span<const std::string_view> words = many.empty()
+                                                      ? std::span<const std::string_view>(few.data(), count)
+                                                      : std::span<const std::string_view>(many);
 
   std::string answer;
   if (words[0] == "D" || words[0] == "E") {
@@ -50,7 +51,8 @@ bool RequestAnswerer::Answer(std::string_view line, std::string* out) {
     return IsErrorAnswer(answer);
   }
   if (words.size() == 1) {
-    *out += "error: expected an edit descriptor and a value (or a D or E request), got " + Quoted(words[0]) + '\n';
+    *out += "error: expected an edit descriptor and a value (or a D or E request), got " + Quoted(words[0]) +
+            '\n';
     return true;
   }
   return AppendHumanAnswers(words, settings_, &memo_, out);

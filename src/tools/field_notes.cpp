@@ -164,16 +164,17 @@ std::string DigitNotes(const NotedField& f) {
 
 std::string OverflowNote(const std::function<bool(std::int32_t)>& fitsAt, std::int32_t width,
                          std::int32_t maxWidth) {
-  if (!fitsAt(maxWidth)) {
-    return "  too narrow at any width: the exponent (or the scale factor) does not suit the descriptor";
-  }
-  // The first width that fits: fields only get wider as the value needs more.
+  // The first width that fits, if any: a field only gets wider as the value
+  // needs more, so doubling and then halving the gap finds it.
   std::int32_t low = width;  // does not fit
-  auto high = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{width} * 2 + 8, maxWidth));
-  while (!fitsAt(high)) {
+  std::int32_t high = low;
+  do {
     low = high;
-    high = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{high} * 2, maxWidth));
-  }
+    if (low >= maxWidth) {
+      return "  too narrow at any width: the exponent (or the scale factor) does not suit the descriptor";
+    }
+    high = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{low} * 2 + 8, maxWidth));
+  } while (!fitsAt(high));
   while (high - low > 1) {
     const std::int32_t middle = low + (high - low) / 2;
     if (fitsAt(middle)) {

@@ -38,7 +38,8 @@ struct NotedField {
 std::string DigitNotes(const NotedField& f);
 
 // The note on a field of asterisks. `fitsAt(w)` says whether the same request
-// with width w gives a field of digits; `maxWidth` is the widest one to try.
+// with width w gives a field of digits; `maxWidth` is the widest one to try,
+// past which the field is said not to fit at any width.
 std::string OverflowNote(const std::function<bool(std::int32_t)>& fitsAt, std::int32_t width,
                          std::int32_t maxWidth);
 

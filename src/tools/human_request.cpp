@@ -75,10 +75,14 @@ bool AppendAnswer(const DescriptorText& edit, std::string_view valueText, const 
       return b && EditReal(read->value, b->w, b->k, b->d, b->gWidth, b->e, b->flags, b->options,
                            trial.data()) != EditStatus::EditOverflow;
     };
-    *out += OverflowNote(fitsAt, a->w, kMaxDescriptorWidth);
+    // No value needs more than its d digits and some 5000 more (the integer
+    // part of the largest binary128 in F), so the search stops there.
+    constexpr std::int32_t kWiderThanAnyValue = 5000;
+    *out +=
+        OverflowNote(fitsAt, a->w, std::min(kMaxDescriptorWidth, std::int32_t{a->d} + kWiderThanAnyValue));
   } else if (status == EditStatus::EditDone) {
-    *out += DigitNotes({read->value, edit.item.category, edit.modes.scaleFactor, edit.modes.rounding, fieldText,
-                        settings.verbose});
+    *out += DigitNotes({read->value, edit.item.category, edit.modes.scaleFactor, edit.modes.rounding,
+                        fieldText, settings.verbose});
   }
   if (settings.verbose) {
     *out += "\n    value ";
@@ -112,13 +116,18 @@ std::string SwappedHint(std::string_view first, std::span<const std::string_view
 bool AppendHumanAnswers(std::span<const std::string_view> words, const HumanSettings& settings,
                         DescriptorMemo* memo, std::string* out) {
   if (words.empty()) return false;
-  // "RU, F4.0" and "RU ,F4.0" are one descriptor.
+  // "RU, F4.0" and "RU ,F4.0" are one descriptor, whether the blank split
+  // the words or sits inside one ('RU, F4.0' quoted on a command line).
   std::size_t next = 1;
+  while (next < words.size() && (words[next - 1].ends_with(',') || words[next].starts_with(','))) ++next;
   std::string_view descriptor = words[0];
   std::string joined;
-  while (next < words.size() && (descriptor.ends_with(',') || words[next].starts_with(','))) {
-    if (joined.empty()) joined = descriptor;
-    joined += words[next++];
+  if (next > 1 || descriptor.find_first_of(" \t") != std::string_view::npos) {
+    for (std::size_t i = 0; i < next; ++i) {
+      for (char c : words[i]) {
+        if (c != ' ' && c != '\t') joined += c;
+      }
+    }
     descriptor = joined;
   }
   if (memo->text != descriptor || (!memo->descriptor && memo->error.empty())) {
@@ -128,7 +137,8 @@ bool AppendHumanAnswers(std::span<const std::string_view> words, const HumanSett
   }
   const std::span<const std::string_view> values = words.subspan(next);
   if (values.empty()) {
-    *out += "error: expected an edit descriptor and a value (or a D or E request), got " + Quoted(descriptor) + '\n';
+    *out += "error: expected an edit descriptor and a value (or a D or E request), got " +
+            Quoted(descriptor) + '\n';
     return true;
   }
   if (!memo->descriptor) {
@@ -137,7 +147,8 @@ bool AppendHumanAnswers(std::span<const std::string_view> words, const HumanSett
     return true;
   }
   bool anyError = false;
-  for (std::string_view value : values) anyError = AppendAnswer(*memo->descriptor, value, settings, out) || anyError;
+  for (std::string_view value : values)
+    anyError = AppendAnswer(*memo->descriptor, value, settings, out) || anyError;
   return anyError;
 }
 

@@ -47,7 +47,8 @@ StreamOutcome AnswerRequestStream(int in, int out, RequestAnswerer& answerer) {
     std::size_t lineStart = 0;
     for (std::size_t end; (end = input.find('\n', lineStart)) != std::string::npos; lineStart = end + 1) {
       outcome.anyError =
-          answerer.Answer(std::string_view(input).substr(lineStart, end - lineStart), &answers) || outcome.anyError;
+          answerer.Answer(std::string_view(input).substr(lineStart, end - lineStart), &answers) ||
+          outcome.anyError;
       if (answers.size() >= kWriteSize) flush();
     }
     input.erase(0, lineStart);

@@ -70,7 +70,9 @@ std::optional<ScannedNumber> Scan(std::string_view body, std::string_view whole,
   }
   std::int64_t exponent = 0;
   // A decimal exponent may be written with D, as in a program's source.
-  const auto isExponentLetter = [hex](char c) { return hex ? Lower(c) == 'p' : Lower(c) == 'e' || Lower(c) == 'd'; };
+  const auto isExponentLetter = [hex](char c) {
+    return hex ? Lower(c) == 'p' : Lower(c) == 'e' || Lower(c) == 'd';
+  };
   if (at < body.size() && isExponentLetter(body[at])) {
     ++at;
     const std::size_t start = at + (at < body.size() && (body[at] == '+' || body[at] == '-') ? 1 : 0);
@@ -162,8 +164,9 @@ std::optional<ValueText> ParseValueText(std::string_view text, RealKind defaultK
                                                                   : std::nullopt;
     const std::optional<RealValue> bits = lengthKind ? ParseBitPattern(*lengthKind, hex) : std::nullopt;
     if (!bits) {
-      *error = "error: a bit pattern is 8, 16 or 32 hex digits after \"#\" (binary32, binary64, binary128), got " +
-               Quoted(text);
+      *error =
+          "error: a bit pattern is 8, 16 or 32 hex digits after \"#\" (binary32, binary64, binary128), got " +
+          Quoted(text);
       return std::nullopt;
     }
     const bool suffixGiven = body.size() != text.size();
@@ -184,7 +187,8 @@ std::optional<ValueText> ParseValueText(std::string_view text, RealKind defaultK
 
   std::string converted(body);
   if (scanned->form == ScannedNumber::Form::Decimal || scanned->digits.empty()) {
-    std::replace_if(converted.begin(), converted.end(), [](char c) { return c == 'd' || c == 'D'; }, 'e');
+    std::replace_if(
+        converted.begin(), converted.end(), [](char c) { return c == 'd' || c == 'D'; }, 'e');
   }
   ValueText result{Convert(kind, converted), ""};
   if (scanned->form == ScannedNumber::Form::Infinity || scanned->form == ScannedNumber::Form::NaN ||

@@ -6,8 +6,8 @@
 //   bit pattern   #3FB999999999999A  (8, 16 or 32 hex digits: binary32, binary64, binary128)
 // optionally followed by a kind suffix _4, _8 or _16 that overrides the
 // default kind. A bit pattern's length is its kind: a suffix, or a default
-// kind the user gave (`kindGiven`), that names another kind is an error. Decimal and hexadecimal input is rounded to nearest, ties to
-// even, by the C library's conversion for the kind.
+// kind the user gave (`kindGiven`), that names another kind is an error. Decimal and hexadecimal input is
+// rounded to nearest, ties to even, by the C library's conversion for the kind.
 //
 // A finite input that comes out infinite, or a nonzero one that comes out
 // zero or as an inexact subnormal, is told in `note` ("overflow: ...",

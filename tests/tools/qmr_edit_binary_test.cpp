@@ -65,8 +65,10 @@ TEST(QmrEditBinary, CommandLineAndExitStatus) {
       {"qmr-edit --kind", 2, "qmr-edit: --kind wants 4, 8 or 16\nusage: ..."},
       {"qmr-edit --frobnicate", 2, "qmr-edit: unknown option \"--frobnicate\"\nusage: ..."},
       {"qmr-edit --help", 0, "usage: qmr-edit ..."},
-      {"printf 'ES15.6 0.1\\n\\nD 8 3FB999999999999A 0 2 0 0\\n' | qmr-edit", 1,
-       "\"   1.000000E-01\"\nerror: empty request\n0 0 0 10\n"},
+      {"printf 'ES15.6 0.1\\n\\n  # note\\nD 8 3FB999999999999A 0 2 0 0\\n' | qmr-edit", 0,
+       "\"   1.000000E-01\"\n0 0 0 10\n"},
+      {"printf 'F8.2 1 x\\n' | qmr-edit", 1,
+       "\"    1.00\"\nerror: expected a number, inf, nan or #bits, got \"x\"\n"},
       {"printf 'ES15.6 0.1_4\\nE15.6 2\\n' | qmr-edit --kind 16 -v", 0,
        "\"   1.000000E-01\"\n    value 0.100000001490116119384765625\n    bits  #3DCCCCCD (binary32)\n"
        "\"   0.200000E+01\"\n    value 2\n    bits  #40000000000000000000000000000000 (binary128)\n"},
