@@ -1,5 +1,5 @@
-// The qmr-edit program itself: its command line, its exit status, and every
-// "$ qmr-edit" example of the README, run as written.
+// The qmr-edit program itself: its command line and its exit status. The
+// documents' examples are run by tests/e2e/document_examples_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -84,44 +84,6 @@ TEST(QmrEditBinary, CommandLineAndExitStatus) {
       EXPECT_EQ(run.output, expected) << c.command;
     }
   }
-}
-
-// An example is a line "    $ <command>" that runs qmr-edit, followed by its
-// output lines, indented the same, up to the next example or the first line
-// that is not indented. The rest of the README is not read.
-struct Example {
-  int line = 0;
-  std::string command;
-  std::string output;
-};
-
-std::vector<Example> ReadmeExamples() {
-  std::ifstream readme(std::string(QMR_SOURCE_DIR) + "/README.md");
-  std::vector<Example> examples;
-  std::string text;
-  bool inExample = false;
-  for (int number = 1; std::getline(readme, text); ++number) {
-    const bool indented = text.starts_with("    ");
-    if (indented && text.starts_with("    $ ")) {
-      inExample = text.find("qmr-edit") != std::string::npos;
-      if (inExample) examples.push_back({number, text.substr(6), ""});
-    } else if (inExample && indented) {
-      examples.back().output += text.substr(4) + "\n";
-    } else {
-      inExample = false;
-    }
-  }
-  return examples;
-}
-
-TEST(QmrEditBinary, ReadmeExamplesShowWhatTheProgramSays) {
-  const std::vector<Example> examples = ReadmeExamples();
-  bool sawFirstExample = false;
-  for (const Example& e : examples) {
-    sawFirstExample = sawFirstExample || e.command == "qmr-edit ES15.6 0.1";
-    EXPECT_EQ(RunCommand(e.command).output, e.output) << "README.md line " << e.line << ": " << e.command;
-  }
-  EXPECT_TRUE(sawFirstExample) << "the README shows \"qmr-edit ES15.6 0.1\"";
 }
 
 }  // namespace
