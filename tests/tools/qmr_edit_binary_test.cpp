@@ -58,6 +58,10 @@ TEST(QmrEditBinary, CommandLineAndExitStatus) {
        "\"   1.000000E-01\"\n    value 0.1000000000000000055511151231257827021181583404541015625\n"
        "    bits  #3FB999999999999A (binary64)\n"},
       {"qmr-edit E15 1", 1, "error: expected \".\" after the width in \"E15\"\n"},
+      {"qmr-edit --kind 16 ES12.4 '#3F800000' 1", 1,
+       "error: \"#3F800000\" is 8 hex digits, a binary32 pattern, but --kind asks for binary128\n"
+       "\"  1.0000E+00\"\n"},
+      {"qmr-edit RU, F4.0 1.5 '#4004000000000000'", 0, "\"  2.\"\n\"  3.\"\n"},
       {"qmr-edit E15.6 1 x 2", 1,
        "\"   0.100000E+01\"\nerror: expected a number, inf, nan or #bits, got \"x\"\n\"   0.200000E+01\"\n"},
       {"qmr-edit ES15.6", 2, "qmr-edit: a descriptor wants at least one value after it\nusage: ..."},
