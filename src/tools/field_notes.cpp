@@ -162,28 +162,29 @@ std::string DigitNotes(const NotedField& f) {
   return "  the scale factor, applied in binary arithmetic, changed the digits; " + exactText;
 }
 
-std::string OverflowNote(const std::function<bool(std::int32_t)>& fitsAt, std::int32_t width,
-                         std::int32_t maxWidth) {
-  // The first width that fits, if any: a field only gets wider as the value
-  // needs more, so doubling and then halving the gap finds it.
-  std::int32_t low = width;  // does not fit
-  std::int32_t high = low;
-  do {
-    low = high;
-    if (low >= maxWidth) {
-      return "  too narrow at any width: the exponent (or the scale factor) does not suit the descriptor";
+std::string OverflowNote(const std::function<std::optional<std::string>(std::int32_t)>& editAt,
+                         std::int32_t width, std::int32_t maxWidth) {
+  // The widest field shows the text the value needs, right-aligned: a field
+  // of the text's length holds it. Narrower ones may still hold it when they
+  // leave out an optional leading zero, so a few steps down find the narrowest.
+  const std::optional<std::string> widest = maxWidth > width ? editAt(maxWidth) : std::nullopt;
+  if (!widest)
+    return "  too narrow at any width: the exponent (or the scale factor) does not suit the descriptor";
+  const std::size_t blanks = widest->find_first_not_of(' ');
+  auto needed =
+      static_cast<std::int32_t>(blanks == std::string::npos ? widest->size() : widest->size() - blanks);
+  if (needed <= width || !editAt(needed)) {
+    // Not the usual layout: look for the narrowest by halving the gap.
+    std::int32_t low = width;
+    std::int32_t high = maxWidth;
+    while (high - low > 1) {
+      const std::int32_t middle = low + (high - low) / 2;
+      (editAt(middle) ? high : low) = middle;
     }
-    high = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{low} * 2 + 8, maxWidth));
-  } while (!fitsAt(high));
-  while (high - low > 1) {
-    const std::int32_t middle = low + (high - low) / 2;
-    if (fitsAt(middle)) {
-      high = middle;
-    } else {
-      low = middle;
-    }
+    needed = high;
   }
-  return "  too narrow: the value needs a width of " + std::to_string(high);
+  while (needed - 1 > width && editAt(needed - 1)) --needed;
+  return "  too narrow: the value needs a width of " + std::to_string(needed);
 }
 
 }  // namespace qmr::tools

@@ -15,6 +15,7 @@
 // large exponent is long.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,10 +38,11 @@ struct NotedField {
 // the field is what exact arithmetic gives.
 std::string DigitNotes(const NotedField& f);
 
-// The note on a field of asterisks. `fitsAt(w)` says whether the same request
-// with width w gives a field of digits; `maxWidth` is the widest one to try,
-// past which the field is said not to fit at any width.
-std::string OverflowNote(const std::function<bool(std::int32_t)>& fitsAt, std::int32_t width,
-                         std::int32_t maxWidth);
+// The note on a field of asterisks. `editAt(w)` gives the same request's field
+// at width w, nothing when that is asterisks too; `maxWidth` is wide enough for
+// any value this descriptor can show, past which the field is said not to fit
+// at any width.
+std::string OverflowNote(const std::function<std::optional<std::string>(std::int32_t)>& editAt,
+                         std::int32_t width, std::int32_t maxWidth);
 
 }  // namespace qmr::tools

@@ -67,19 +67,27 @@ bool AppendAnswer(const DescriptorText& edit, std::string_view valueText, const 
     *out += read->note;
   }
   if (status == EditStatus::EditOverflow) {
-    const auto fitsAt = [&](std::int32_t w) {
+    const auto editAt = [&](std::int32_t w) -> std::optional<std::string> {
       FormatItem wider = edit.item;
       wider.width = w;
       const std::optional<RealEditArguments> b = RealEditArgumentsFor(wider, read->value.kind, edit.modes);
-      std::vector<char> trial(static_cast<std::size_t>(w), ' ');
-      return b && EditReal(read->value, b->w, b->k, b->d, b->gWidth, b->e, b->flags, b->options,
-                           trial.data()) != EditStatus::EditOverflow;
+      std::string trial(static_cast<std::size_t>(w), ' ');
+      if (!b || EditReal(read->value, b->w, b->k, b->d, b->gWidth, b->e, b->flags, b->options,
+                         trial.data()) == EditStatus::EditOverflow) {
+        return std::nullopt;
+      }
+      return trial;
     };
-    // No value needs more than its d digits and some 5000 more (the integer
-    // part of the largest binary128 in F), so the search stops there.
-    constexpr std::int32_t kWiderThanAnyValue = 5000;
-    *out +=
-        OverflowNote(fitsAt, a->w, std::min(kMaxDescriptorWidth, std::int32_t{a->d} + kWiderThanAnyValue));
+    // The widest text a descriptor can need: F the integer part of the
+    // largest binary128 (4933 digits) and d digits; the exponent shapes d
+    // digits, up to three before the point, and the exponent.
+    constexpr std::int32_t kWidestIntegerPart = 4940;
+    constexpr std::int32_t kExponentShapeExtra = 24;
+    const std::int32_t widest =
+        edit.item.category == FormatCategory::FWidth
+            ? std::int32_t{a->d} + kWidestIntegerPart
+            : std::int32_t{a->d} + std::max<std::int32_t>(a->e, 4) + kExponentShapeExtra;
+    *out += OverflowNote(editAt, a->w, std::min(kMaxDescriptorWidth, widest));
   } else if (status == EditStatus::EditDone) {
     *out += DigitNotes({read->value, edit.item.category, edit.modes.scaleFactor, edit.modes.rounding,
                         fieldText, settings.verbose});
