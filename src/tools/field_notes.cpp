@@ -17,6 +17,7 @@ constexpr std::size_t kComputedDigits = 37;
 struct ShownNumber {
   std::string digits;
   std::int64_t lastPower = 0;
+  std::size_t integerDigits = 0;  // before the point
 };
 
 // Reads "[sign]digits[.digits][letter][sign]digits" out of a field; nothing
@@ -40,6 +41,7 @@ std::optional<ShownNumber> ReadField(std::string_view field) {
     }
   }
   if (n.digits.empty()) return std::nullopt;
+  n.integerDigits = n.digits.size() - static_cast<std::size_t>(fractionDigits);
   std::int64_t exponent = 0;
   if (at < field.size() && (field[at] == 'E' || field[at] == 'D')) ++at;
   if (at < field.size() && (field[at] == '+' || field[at] == '-')) {
@@ -135,6 +137,12 @@ std::string InFieldShape(std::string_view field, const ShownNumber& shown, const
     if (next == padded.size()) break;
     if (IsDigit(c)) c = padded[next++];
   }
+  // A carry the exact value does not have leaves a zero in front: "099.9" is 99.9.
+  const std::size_t first = text.find_first_of("0123456789");
+  while (first != std::string::npos && first + 1 < text.size() && text[first] == '0' &&
+         IsDigit(text[first + 1])) {
+    text.erase(first, 1);
+  }
   return text;
 }
 
@@ -143,7 +151,12 @@ std::string InFieldShape(std::string_view field, const ShownNumber& shown, const
 std::string DigitNotes(const NotedField& f) {
   const std::optional<ShownNumber> shown = ReadField(f.field);
   if (!shown) return "";
-  const bool engineering = f.category >= FormatCategory::ENFirst && f.category < FormatCategory::ESFirst;
+  // EN rounds a second time only when fewer than three digits stand before
+  // the point, or when that rounding carried into a third ("100.0").
+  const bool carried =
+      shown->digits.find_first_not_of('0', 1) == std::string::npos && shown->digits[0] == '1';
+  const bool engineering = f.category >= FormatCategory::ENFirst && f.category < FormatCategory::ESFirst &&
+                           (shown->integerDigits < 3 || carried);
   const bool scaledFixed = f.category == FormatCategory::FWidth && f.scaleFactor != 0;
   const std::string shownDigits = WithoutLeadingZeros(shown->digits);
   const bool pastComputed = shownDigits.size() > kComputedDigits;

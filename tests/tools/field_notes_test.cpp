@@ -55,6 +55,8 @@ TEST(FieldNotes, EachReasonWithItsExample) {
       {"EN12.3", "22.6525", "  22.653E+00",  // stored below the tie, but the first rounding makes a tie
        "  EN's second rounding changed the digits; exactly rounded: 22.652E+00"},
       {"EN12.3", "-12345", " -12.345E+03", ""},
+      {"EN12.1", "99.94999", "   100.0E+00",  // the second rounding carried into a third digit
+       "  EN's second rounding changed the digits; exactly rounded: 99.9E+00"},
       {"2P,F10.3", "0.922325", "    92.233",
        "  the scale factor, applied in binary arithmetic, changed the digits; exactly rounded: 92.232"},
       {"F10.3", "92.2325", "    92.233", ""},
