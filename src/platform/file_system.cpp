@@ -174,6 +174,14 @@ WriteOutcome WriteOnce(int fd, const char* data, std::size_t size) {
   }
 }
 
+ReadOutcome ReadOnce(int fd, char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, data, size);
+    if (n >= 0) return {static_cast<std::size_t>(n), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
 int SetEndOfFile(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0 && (flags & O_APPEND) != 0) {

@@ -89,6 +89,15 @@ struct WriteOutcome {
 // and full).
 WriteOutcome WriteOnce(int fd, const char* data, std::size_t size);
 
+struct ReadOutcome {
+  std::size_t read = 0;  // 0 with error 0: the end of the input
+  int error = 0;         // errno of a failed call, 0 otherwise
+};
+// One read call of at most `size` bytes: it returns what is there as soon as
+// anything is, so a reader on a pipe never waits for more than one request.
+// Restarted when a signal interrupts it before anything was read.
+ReadOutcome ReadOnce(int fd, char* data, std::size_t size);
+
 // Cuts the file at its current position; returns 0 or errno. A file opened
 // for appending is left alone: its writes go to its end wherever the
 // position stands, so nothing lies beyond them.

@@ -13,7 +13,8 @@ constexpr const char kUsage[] =
     "Usage: qmr [--help | --version]\n"
     "Writes the numeric model report to Dorurerur-QMR.rez in the current directory,\n"
     "names the file on standard output and waits for a key on the terminal.\n"
-    "Any other arguments are ignored. See qmr(1).\n";
+    "Any other arguments are ignored: the report is written, replacing the file,\n"
+    "and the key wait follows. See qmr(1).\n";
 
 // --help, -h and --version answer only as the sole argument; every other
 // command line runs the report, so scripts that pass arguments see no change.

@@ -48,6 +48,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         return line;
       }
       line.settings.kind = *kind;
+      line.settings.kindGiven = true;
     } else {
       line.error = "unknown option " + Quoted(word);
       return line;
@@ -66,11 +67,13 @@ std::string UsageText() {
          "       qmr-edit --help | --version\n"
          "  Shows how a real value is edited into a field, e.g. qmr-edit ES15.6 0.1\n"
          "  DESCRIPTOR  [RN|RZ|RU|RD|RC|SP|SS|S,]...[kP,]Ew.d[Ee] Dw.d ESw.d[Ee] ENw.d[Ee] Fw.d Gw.d[Ee]\n"
-         "  VALUE       0.1  -1e-40  0x1.8p-3  inf  nan  #3FB999999999999A, optional kind suffix _4 _8 _16\n"
+         "  VALUE       0.1  -1e-40  1.0D0  0x1.8p-3  inf  nan, optional kind suffix _4 _8 _16,\n"
+         "              or a bit pattern whose length is its kind: #3F800000 #3FB999999999999A\n"
          "  -v          also show the value's exact decimal expansion and its bit pattern\n"
          "  --kind K    4, 8 or 16: binary32, binary64 (the default) or binary128\n"
          "  Without a descriptor, requests are read from standard input, one a line:\n"
-         "  DESCRIPTOR VALUE, or the D and E requests of scripts.\n"
+         "  DESCRIPTOR VALUE..., or the D and E requests of scripts; blank lines and\n"
+         "  lines beginning with # are skipped.\n"
          "  Exit status: 0 every request answered, 1 some answer was an error, 2 bad command line.\n";
 }
 

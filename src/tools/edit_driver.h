@@ -1,12 +1,14 @@
 #pragma once
-// qmr-edit's line logic: one request line in, one answer out.
+// qmr-edit's line logic: one request line in, its answers out.
 //   D ...  the digits of a value (digit_request.h)
 //   E ...  a value edited into a field (edit_request.h)
-//   <descriptor> <value>  the human form (human_request.h), e.g. "ES15.6 0.1"
-// A line whose first word is D or E is a machine request; any other line of
-// two words is a human one. Anything else, including an empty line, is
+//   <descriptor> <value>...  the human form (human_request.h), e.g. "ES15.6 0.1 0.2",
+//                             one answer per value
+// A line whose first word is D or E is a machine request; any other line is
+// a human one. A blank line, or one whose first non-blank character is "#",
+// is a comment: it has no answer. Anything else that cannot be read is
 // answered with "error: ...", so the answers stay in step with the requests.
-// Every answer is one line, except that a verbose human answer adds two.
+// A verbose human answer adds two lines to its field.
 #include <string>
 #include <string_view>
 
@@ -14,7 +16,20 @@
 
 namespace qmr::tools {
 
-// The answer to one request line, without its final line end.
+class RequestAnswerer {
+ public:
+  explicit RequestAnswerer(const HumanSettings& settings) : settings_(settings) {}
+
+  // Appends the answers to one request line (without its line end) to `out`,
+  // each ended by a line end. Returns whether any of them is an error.
+  bool Answer(std::string_view line, std::string* out);
+
+ private:
+  HumanSettings settings_;
+  DescriptorMemo memo_;
+};
+
+// The answers to one request line, without the final line end.
 std::string AnswerRequestLine(std::string_view line, const HumanSettings& settings = {});
 
 // Whether an answer reports an error.

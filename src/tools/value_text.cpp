@@ -69,8 +69,11 @@ std::optional<ScannedNumber> Scan(std::string_view body, std::string_view whole,
     return std::nullopt;
   }
   std::int64_t exponent = 0;
-  const char letter = hex ? 'p' : 'e';
-  if (at < body.size() && Lower(body[at]) == letter) {
+  // A decimal exponent may be written with D, as in a program's source.
+  const auto isExponentLetter = [hex](char c) {
+    return hex ? Lower(c) == 'p' : Lower(c) == 'e' || Lower(c) == 'd';
+  };
+  if (at < body.size() && isExponentLetter(body[at])) {
     ++at;
     const std::size_t start = at + (at < body.size() && (body[at] == '+' || body[at] == '-') ? 1 : 0);
     exponent = ReadExponent(body, &at);
@@ -137,7 +140,8 @@ const char* KindName(RealKind kind) {
   return "binary128";
 }
 
-std::optional<ValueText> ParseValueText(std::string_view text, RealKind defaultKind, std::string* error) {
+std::optional<ValueText> ParseValueText(std::string_view text, RealKind defaultKind, std::string* error,
+                                        bool kindGiven) {
   std::string_view body = text;
   RealKind kind = defaultKind;
   if (const std::size_t underscore = text.rfind('_'); underscore != std::string_view::npos) {
@@ -152,11 +156,25 @@ std::optional<ValueText> ParseValueText(std::string_view text, RealKind defaultK
   }
 
   if (!body.empty() && body[0] == '#') {
-    const std::optional<RealValue> bits = ParseBitPattern(kind, body.substr(1));
+    // The pattern's length says its kind; a suffix or --kind may only agree.
+    const std::string_view hex = body.substr(1);
+    const std::optional<RealKind> lengthKind = hex.size() == 8    ? std::optional(RealKind::Binary32)
+                                               : hex.size() == 16 ? std::optional(RealKind::Binary64)
+                                               : hex.size() == 32 ? std::optional(RealKind::Binary128)
+                                                                  : std::nullopt;
+    const std::optional<RealValue> bits = lengthKind ? ParseBitPattern(*lengthKind, hex) : std::nullopt;
     if (!bits) {
-      *error = "error: a " + std::string(KindName(kind)) + " bit pattern is " +
-               std::to_string(FormatOf(kind).storageBits / 4) + " hex digits after \"#\", got " +
-               Quoted(text);
+      *error =
+          "error: a bit pattern is 8, 16 or 32 hex digits after \"#\" (binary32, binary64, binary128), got " +
+          Quoted(text);
+      return std::nullopt;
+    }
+    const bool suffixGiven = body.size() != text.size();
+    if ((suffixGiven || kindGiven) && kind != *lengthKind) {
+      *error = "error: " + Quoted(body) + " is " + std::to_string(hex.size()) + " hex digits, a " +
+               KindName(*lengthKind) + " pattern, but " +
+               (suffixGiven ? Quoted(text.substr(body.size())) + " asks" : std::string("--kind asks")) +
+               " for " + KindName(kind);
       return std::nullopt;
     }
     return ValueText{*bits, ""};
@@ -167,7 +185,12 @@ std::optional<ValueText> ParseValueText(std::string_view text, RealKind defaultK
   const std::optional<ScannedNumber> scanned = Scan(unsigned_, text, error);
   if (!scanned) return std::nullopt;
 
-  ValueText result{Convert(kind, std::string(body)), ""};
+  std::string converted(body);
+  if (scanned->form == ScannedNumber::Form::Decimal || scanned->digits.empty()) {
+    std::replace_if(
+        converted.begin(), converted.end(), [](char c) { return c == 'd' || c == 'D'; }, 'e');
+  }
+  ValueText result{Convert(kind, converted), ""};
   if (scanned->form == ScannedNumber::Form::Infinity || scanned->form == ScannedNumber::Form::NaN ||
       scanned->digits.empty()) {
     return result;

@@ -49,8 +49,6 @@ TEST(EditDriver, DigitRequests) {
 
 TEST(EditDriver, MalformedLinesAreAnsweredWithErrors) {
   const char* lines[] = {
-      "",
-      "   \t ",
       "X 8 3FF0000000000000 0 1 0 0",
       "d 8 3FF0000000000000 0 1 0 0",
       "D",
@@ -87,6 +85,38 @@ TEST(EditDriver, MalformedLinesAreAnsweredWithErrors) {
   EXPECT_EQ(
       AnswerRequestLine(std::string("\x01\r\xff\"z", 5)),
       "error: expected an edit descriptor and a value (or a D or E request), got \"\\x01\\x0D\\xFF\\x22z\"");
+}
+
+TEST(EditDriver, LinesAsPeopleTypeThem) {
+  const LineCase cases[] = {
+      {"blank line: no answer", "", ""},
+      {"blanks and a tab: no answer", "   \t \r", ""},
+      {"comment: no answer", "# ES15.6 0.1", ""},
+      {"indented comment: no answer", "  \t# note", ""},
+      {"several values, one answer each", "F6.2 1 -2.5 0.125", "\"  1.00\"\n\" -2.50\"\n\"  0.12\""},
+      {"an error among values keeps the others", "F6.2 1 x 2",
+       "\"  1.00\"\nerror: expected a number, inf, nan or #bits, got \"x\"\n\"  2.00\""},
+      {"a blank after a comma", "RU, F4.0 1.5", "\"  2.\""},
+      {"blanks around commas", "RU , 1P , E10.2 0.125", "\"  1.25E-01\""},
+      {"a D exponent", "F6.2 1.5D0", "\"  1.50\""},
+      {"a bit pattern's length is its kind", "ES12.4 #3F800000 #3FF8000000000000",
+       "\"  1.0000E+00\"\n\"  1.5000E+00\""},
+      {"value and descriptor swapped", "0.1 ES15.6",
+       "error: expected \"P\" after the scale factor 0 in \"0.1\" (0.1 is a value and ES15.6 a descriptor: "
+       "write the descriptor first, as in \"ES15.6 0.1\")"},
+      {"a bad descriptor answers each value", "E15 1 2",
+       "error: expected \".\" after the width in \"E15\"\nerror: expected \".\" after the width in \"E15\""},
+      {"a descriptor alone", "RU, F4.0",
+       "error: expected an edit descriptor and a value (or a D or E request), got \"RU,F4.0\""},
+  };
+  for (const LineCase& c : cases) EXPECT_EQ(AnswerRequestLine(c.line), c.answer) << c.label;
+  // The descriptor read for one line is not carried over to a line that differs.
+  RequestAnswerer answerer({});
+  std::string out;
+  EXPECT_FALSE(answerer.Answer("F6.2 1", &out));
+  EXPECT_TRUE(answerer.Answer("F6 1", &out));
+  EXPECT_FALSE(answerer.Answer("E10.2 1", &out));
+  EXPECT_EQ(out, "\"  1.00\"\nerror: expected \".\" after the width in \"F6\"\n\"  0.10E+01\"\n");
 }
 
 TEST(EditDriver, FieldParsers) {
@@ -132,7 +162,6 @@ TEST(EditDriver, BinaryAnswersEveryLineInOrder) {
   EXPECT_EQ(output,
             "0 0 0 12\n"
             "error: expected an edit descriptor and a value (or a D or E request), got \"nonsense\"\n"
-            "error: empty request\n"
             "0 0 -44 14012985\n"
             "0 0 1 1\n");
 }

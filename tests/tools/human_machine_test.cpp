@@ -84,8 +84,12 @@ TEST(HumanAndMachineForms, GiveTheSameField) {
     const std::string field = machineAnswer.substr(quote);
     ASSERT_EQ(humanAnswer.substr(0, field.size()), field) << human << "\n" << machine;
     const std::string rest = humanAnswer.substr(field.size());
-    ASSERT_TRUE(rest.empty() || rest.starts_with("  overflow: ") || rest.starts_with("  underflow: "))
-        << human << " -> " << humanAnswer;
+    // Only notes may follow the field: reading the value, or the field's own.
+    const bool onlyNotes =
+        rest.empty() || rest.starts_with("  overflow: ") || rest.starts_with("  underflow: ") ||
+        rest.starts_with("  too narrow") || rest.starts_with("  digits after the 37th") ||
+        rest.starts_with("  EN's second rounding") || rest.starts_with("  the scale factor");
+    ASSERT_TRUE(onlyNotes) << human << " -> " << humanAnswer;
   }
 }
 

@@ -1,5 +1,5 @@
-// The qmr-edit program itself: its command line, its exit status, and every
-// "$ qmr-edit" example of the README, run as written.
+// The qmr-edit program itself: its command line and its exit status. The
+// documents' examples are run by tests/e2e/document_examples_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -58,6 +58,10 @@ TEST(QmrEditBinary, CommandLineAndExitStatus) {
        "\"   1.000000E-01\"\n    value 0.1000000000000000055511151231257827021181583404541015625\n"
        "    bits  #3FB999999999999A (binary64)\n"},
       {"qmr-edit E15 1", 1, "error: expected \".\" after the width in \"E15\"\n"},
+      {"qmr-edit --kind 16 ES12.4 '#3F800000' 1", 1,
+       "error: \"#3F800000\" is 8 hex digits, a binary32 pattern, but --kind asks for binary128\n"
+       "\"  1.0000E+00\"\n"},
+      {"qmr-edit RU, F4.0 1.5 '#4004000000000000'", 0, "\"  2.\"\n\"  3.\"\n"},
       {"qmr-edit E15.6 1 x 2", 1,
        "\"   0.100000E+01\"\nerror: expected a number, inf, nan or #bits, got \"x\"\n\"   0.200000E+01\"\n"},
       {"qmr-edit ES15.6", 2, "qmr-edit: a descriptor wants at least one value after it\nusage: ..."},
@@ -65,8 +69,10 @@ TEST(QmrEditBinary, CommandLineAndExitStatus) {
       {"qmr-edit --kind", 2, "qmr-edit: --kind wants 4, 8 or 16\nusage: ..."},
       {"qmr-edit --frobnicate", 2, "qmr-edit: unknown option \"--frobnicate\"\nusage: ..."},
       {"qmr-edit --help", 0, "usage: qmr-edit ..."},
-      {"printf 'ES15.6 0.1\\n\\nD 8 3FB999999999999A 0 2 0 0\\n' | qmr-edit", 1,
-       "\"   1.000000E-01\"\nerror: empty request\n0 0 0 10\n"},
+      {"printf 'ES15.6 0.1\\n\\n  # note\\nD 8 3FB999999999999A 0 2 0 0\\n' | qmr-edit", 0,
+       "\"   1.000000E-01\"\n0 0 0 10\n"},
+      {"printf 'F8.2 1 x\\n' | qmr-edit", 1,
+       "\"    1.00\"\nerror: expected a number, inf, nan or #bits, got \"x\"\n"},
       {"printf 'ES15.6 0.1_4\\nE15.6 2\\n' | qmr-edit --kind 16 -v", 0,
        "\"   1.000000E-01\"\n    value 0.100000001490116119384765625\n    bits  #3DCCCCCD (binary32)\n"
        "\"   0.200000E+01\"\n    value 2\n    bits  #40000000000000000000000000000000 (binary128)\n"},
@@ -82,44 +88,6 @@ TEST(QmrEditBinary, CommandLineAndExitStatus) {
       EXPECT_EQ(run.output, expected) << c.command;
     }
   }
-}
-
-// An example is a line "    $ <command>" that runs qmr-edit, followed by its
-// output lines, indented the same, up to the next example or the first line
-// that is not indented. The rest of the README is not read.
-struct Example {
-  int line = 0;
-  std::string command;
-  std::string output;
-};
-
-std::vector<Example> ReadmeExamples() {
-  std::ifstream readme(std::string(QMR_SOURCE_DIR) + "/README.md");
-  std::vector<Example> examples;
-  std::string text;
-  bool inExample = false;
-  for (int number = 1; std::getline(readme, text); ++number) {
-    const bool indented = text.starts_with("    ");
-    if (indented && text.starts_with("    $ ")) {
-      inExample = text.find("qmr-edit") != std::string::npos;
-      if (inExample) examples.push_back({number, text.substr(6), ""});
-    } else if (inExample && indented) {
-      examples.back().output += text.substr(4) + "\n";
-    } else {
-      inExample = false;
-    }
-  }
-  return examples;
-}
-
-TEST(QmrEditBinary, ReadmeExamplesShowWhatTheProgramSays) {
-  const std::vector<Example> examples = ReadmeExamples();
-  bool sawFirstExample = false;
-  for (const Example& e : examples) {
-    sawFirstExample = sawFirstExample || e.command == "qmr-edit ES15.6 0.1";
-    EXPECT_EQ(RunCommand(e.command).output, e.output) << "README.md line " << e.line << ": " << e.command;
-  }
-  EXPECT_TRUE(sawFirstExample) << "the README shows \"qmr-edit ES15.6 0.1\"";
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ TEST(ValueText, WrittenFormsAndKinds) {
       {"-Infinity_4", "4 FF800000"},
       {"NaN_16", "16 7FFF8000000000000000000000000000"},
       {"#3FB999999999999A", "8 3FB999999999999A"},
+      {"#3F800000", "4 3F800000"},  // the length says the kind
+      {"#3FFF0000000000000000000000000000", "16 3FFF0000000000000000000000000000"},
+      {"1.0D0", "8 3FF0000000000000"},
+      {"-25d-1_4", "4 C0200000"},
       {"#3f800000_4", "4 3F800000"},
       {"#3FFF0000000000000000000000000001_16", "16 3FFF0000000000000000000000000001"},
       {"6.5e4931_16", "16 7FFE17BA1B75C50B740A60F120E0FDD9"},
@@ -64,6 +68,13 @@ TEST(ValueText, WrittenFormsAndKinds) {
   // --kind sets the kind of values without a suffix; a suffix wins.
   EXPECT_EQ(Read("0.1", RealKind::Binary32), "4 3DCCCCCD");
   EXPECT_EQ(Read("0.1_8", RealKind::Binary128), "8 3FB999999999999A");
+  // A pattern's length wins over a default kind nobody asked for, but one
+  // given with --kind must agree with it.
+  EXPECT_EQ(Read("#3F800000", RealKind::Binary128), "4 3F800000");
+  std::string error;
+  EXPECT_FALSE(ParseValueText("#3F800000", RealKind::Binary128, &error, true));
+  EXPECT_EQ(error, "error: \"#3F800000\" is 8 hex digits, a binary32 pattern, but --kind asks for binary128");
+  EXPECT_TRUE(ParseValueText("#3F800000", RealKind::Binary32, &error, true));
 }
 
 TEST(ValueText, MalformedValuesSayWhatAndWhere) {
@@ -77,7 +88,6 @@ TEST(ValueText, MalformedValuesSayWhatAndWhere) {
       {"1,5", "error: unexpected \",5\" after the number \"1\" in \"1,5\""},
       {"1e", "error: expected the exponent's digits after \"e\" in \"1e\""},
       {"1e+", "error: expected the exponent's digits after \"+\" in \"1e+\""},
-      {"1.0d0", "error: unexpected \"d0\" after the number \"1.0\" in \"1.0d0\""},
       {"0x", "error: expected hex digits after \"0x\" in \"0x\""},
       {"0x1p", "error: expected the exponent's digits after \"p\" in \"0x1p\""},
       {"0x1e3p1", "8 408E300000000000"},  // e is a hex digit there, not an exponent
@@ -86,11 +96,16 @@ TEST(ValueText, MalformedValuesSayWhatAndWhere) {
       {"0.1_2", "error: unknown kind \"_2\" in \"0.1_2\" (want _4, _8 or _16)"},
       {"0.1_", "error: unknown kind \"_\" in \"0.1_\" (want _4, _8 or _16)"},
       {"0.1_4_8", "error: unexpected \"_4\" after the number \"0.1\" in \"0.1_4_8\""},
-      {"#3F800000", "error: a binary64 bit pattern is 16 hex digits after \"#\", got \"#3F800000\""},
+      {"#3F80000",
+       "error: a bit pattern is 8, 16 or 32 hex digits after \"#\" (binary32, binary64, binary128), got "
+       "\"#3F80000\""},
       {"#3FF000000000000G",
-       "error: a binary64 bit pattern is 16 hex digits after \"#\", got \"#3FF000000000000G\""},
+       "error: a bit pattern is 8, 16 or 32 hex digits after \"#\" (binary32, binary64, binary128), got "
+       "\"#3FF000000000000G\""},
       {"#3FF0000000000000_16",
-       "error: a binary128 bit pattern is 32 hex digits after \"#\", got \"#3FF0000000000000_16\""},
+       "error: \"#3FF0000000000000\" is 16 hex digits, a binary64 pattern, but \"_16\" asks for binary128"},
+      {"1.0d0x", "error: unexpected \"x\" after the number \"1.0d0\" in \"1.0d0x\""},
+      {"0x1d", "8 403D000000000000"},  // d is a hex digit there, not an exponent
   };
   for (const Case& c : cases) EXPECT_EQ(Read(c.text), c.answer) << c.text;
 }
