@@ -1,7 +1,9 @@
 // GenerateDigits against glibc snprintf("%.*e") and std::to_chars(scientific,
 // precision) on the same seeded inputs. Read the ratios off one run:
-//   qmr/<set> time <= snprintf/<set> time for every set,
-//   qmr/<set> time <= 2 x to_chars/<set> time for binary32/binary64 typical values.
+//   qmr/<set> time <= to_chars/<set> time for every binary32/binary64 set,
+//   qmr_field/<set> (the whole ESw.d field, d = digits - 1) <= to_chars/<set>.
+// Before anything is timed, every contender's answer for every input is
+// checked against GenerateDigits once; a difference ends the run.
 // binary128 has no formatter that the project may run; "snprintf_long_double_rough"
 // formats the nearest long double and is a rough figure only (below about
 // 3.6e-4951 that long double is zero, so the near_2^-16494 figure means nothing).
@@ -15,13 +17,16 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "digits/decimal_digits.h"
 #include "digits/decimal_digits_exact.h"
 #include "digits/decimal_digits_fast.h"
 #include "digits/decimal_digits_wide.h"
+#include "editing/edit_real.h"
 
 namespace {
 
@@ -29,7 +34,7 @@ using qmr::RealKind;
 using qmr::RealValue;
 using u128 = unsigned __int128;
 
-enum class Set { Typical, FullRange, Subnormal, TinyExtreme, HugeExtreme };
+enum class Set { Typical, FullRange, Subnormal, TinyExtreme, HugeExtreme, ExactIntegers };
 
 struct Shape {
   int exponentBits;
@@ -69,6 +74,13 @@ std::vector<RealValue> MakeInputs(RealKind kind, Set set) {
       case Set::HugeExtreme:  // the top binade, up to the largest finite value
         biased = maxBiased - 1;
         break;
+      case Set::ExactIntegers: {  // integers too long for the kind's usual digit count
+        const auto [low, high] = kind == RealKind::Binary32   ? std::pair{25u, 40u}
+                                 : kind == RealKind::Binary64 ? std::pair{57u, 70u}
+                                                              : std::pair{113u, 125u};
+        biased = bias + low + static_cast<std::uint32_t>(rng() % (high - low + 1));
+        break;
+      }
     }
     const u128 bits = (static_cast<u128>(rng() & 1) << (s.exponentBits + s.fractionBits)) |
                       (static_cast<u128>(biased) << s.fractionBits) | f;
@@ -159,6 +171,80 @@ void RunSnprintfLongDouble(benchmark::State& state, const std::vector<RealValue>
   state.SetItemsProcessed(state.iterations());
 }
 
+// Digits and decimal exponent X (value = 0.digits x 10^X) of " -d.ddd[eE]+XX"
+// (the letter may be missing before a four-digit exponent).
+std::pair<std::string, int> Scientific(const char* text) {
+  std::string digits;
+  const char* p = text;
+  while (*p == ' ' || *p == '-' || *p == '+') ++p;
+  for (; (*p >= '0' && *p <= '9') || *p == '.'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  if (*p == 'e' || *p == 'E') ++p;
+  return {digits, std::atoi(p) + 1};
+}
+
+std::pair<std::string, int> QmrAnswer(const RealValue& v, int digits) {
+  char workspace[128];
+  const qmr::DigitResult r = qmr::GenerateDigits(RequestFor(v, digits), workspace);
+  return {std::string(r.digits, static_cast<std::size_t>(r.count)), r.exponent};
+}
+
+void MustAgree(const char* contender, const std::string& suffix, const char* text, const RealValue& v,
+               int digits) {
+  const auto want = QmrAnswer(v, digits);
+  if (Scientific(text) != want) {
+    std::fprintf(stderr, "%s/%s: \"%s\" differs from %s X %d\n", contender, suffix.c_str(), text,
+                 want.first.c_str(), want.second);
+    std::exit(1);
+  }
+}
+
+// The ESw.d field of `digits` significant digits: sign, "d.", d - 1 digits, "E+xxx".
+struct EsShape {
+  int w;
+  int d;
+};
+
+EsShape EsFor(int digits) { return {digits + 8, digits - 1}; }
+
+template <typename T>
+void CheckAnswers(const std::vector<RealValue>& values, int digits, const std::string& suffix) {
+  char out[160];
+  for (const RealValue& v : values) {
+    const T x = As<T>(v);
+    std::snprintf(out, sizeof out, "%.*e", digits - 1, static_cast<double>(x));
+    MustAgree("snprintf", suffix, out, v, digits);
+    const auto r = std::to_chars(out, out + sizeof out - 1, x, std::chars_format::scientific, digits - 1);
+    *r.ptr = '\0';
+    MustAgree("to_chars", suffix, out, v, digits);
+  }
+}
+
+void CheckFields(const std::vector<RealValue>& values, int digits, const std::string& suffix) {
+  const EsShape es = EsFor(digits);
+  char out[160];
+  for (const RealValue& v : values) {
+    qmr::EditReal(v, es.w, 0, static_cast<std::int16_t>(es.d), 0, 0, qmr::Scientific | qmr::RoundingValid, 0,
+                  out);
+    out[es.w] = '\0';
+    MustAgree("qmr_field", suffix, out, v, digits);
+  }
+}
+
+void RunField(benchmark::State& state, const std::vector<RealValue>& values, int digits) {
+  const EsShape es = EsFor(digits);
+  char field[160];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const qmr::EditStatus s = qmr::EditReal(values[i++ & 1023], es.w, 0, static_cast<std::int16_t>(es.d), 0,
+                                            0, qmr::Scientific | qmr::RoundingValid, 0, field);
+    benchmark::DoNotOptimize(s);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 const char* SetName(Set s) {
   switch (s) {
     case Set::Typical: return "typical";
@@ -166,6 +252,7 @@ const char* SetName(Set s) {
     case Set::Subnormal: return "subnormal";
     case Set::TinyExtreme: return "near_2^-16494";
     case Set::HugeExtreme: return "near_largest";
+    case Set::ExactIntegers: return "exact_integers";
   }
   return "?";
 }
@@ -184,7 +271,11 @@ void Register(RealKind kind, Set set, int digits) {
   benchmark::RegisterBenchmark(("qmr_exact_path/" + suffix).c_str(), [values, digits](benchmark::State& st) {
     RunQmr<&qmr::GenerateDigitsExact>(st, *values, digits);
   });
+  CheckFields(*values, digits, suffix);
+  benchmark::RegisterBenchmark(("qmr_field/" + suffix).c_str(),
+                               [values, digits](benchmark::State& st) { RunField(st, *values, digits); });
   if (kind == RealKind::Binary32) {
+    CheckAnswers<float>(*values, digits, suffix);
     benchmark::RegisterBenchmark(("snprintf/" + suffix).c_str(), [values, digits](benchmark::State& st) {
       RunSnprintf<float>(st, *values, digits);
     });
@@ -192,6 +283,7 @@ void Register(RealKind kind, Set set, int digits) {
       RunToChars<float>(st, *values, digits);
     });
   } else if (kind == RealKind::Binary64) {
+    CheckAnswers<double>(*values, digits, suffix);
     benchmark::RegisterBenchmark(("snprintf/" + suffix).c_str(), [values, digits](benchmark::State& st) {
       RunSnprintf<double>(st, *values, digits);
     });
@@ -212,6 +304,12 @@ const bool kRegistered = [] {
     Register(RealKind::Binary64, set, 17);
     Register(RealKind::Binary128, set, 34);
   }
+  Register(RealKind::Binary32, Set::Typical, 30);
+  Register(RealKind::Binary64, Set::Typical, 30);
+  Register(RealKind::Binary64, Set::Typical, 37);
+  Register(RealKind::Binary32, Set::ExactIntegers, 8);
+  Register(RealKind::Binary64, Set::ExactIntegers, 17);
+  Register(RealKind::Binary128, Set::ExactIntegers, 34);
   Register(RealKind::Binary128, Set::TinyExtreme, 34);
   Register(RealKind::Binary128, Set::HugeExtreme, 34);
   return true;

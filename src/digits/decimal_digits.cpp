@@ -2,6 +2,8 @@
 
 #include "digits/decimal_digits_exact.h"
 #include "digits/decimal_digits_fast.h"
+#include "digits/decimal_digits_integer.h"
+#include "digits/decimal_digits_long.h"
 #include "digits/decimal_digits_wide.h"
 
 namespace qmr {
@@ -9,6 +11,8 @@ namespace qmr {
 DigitResult GenerateDigits(const DigitRequest& request, std::span<char> workspace) {
   DigitResult result;
   if (GenerateDigitsFast(request, workspace, result)) return result;
+  if (GenerateDigitsInteger(request, workspace, result)) return result;
+  if (GenerateDigitsLong(request, workspace, result)) return result;
   if (GenerateDigitsWide(request, workspace, result)) return result;
   return GenerateDigitsExact(request, workspace);
 }

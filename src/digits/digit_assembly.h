@@ -8,6 +8,7 @@
 
 #include "numeric/real_value.h"
 #include "digits/decimal_digits.h"
+#include "digits/powers_of_ten_128.h"
 
 namespace qmr::digit_assembly {
 
@@ -30,6 +31,19 @@ inline void WriteDigits(std::uint64_t q, int c, char* out) {
     out[i + 1] = kDigitPairs[2 * pair + 1];
   }
   if (i == 1) out[0] = static_cast<char>('0' + q);
+}
+
+// The c digits of q < 10^c, c <= 38: two parts of at most 19 digits each.
+inline void WriteDigits128(uint128 q, int c, char* out) {
+  constexpr int kLow = 19;
+  if (c <= kLow) {
+    WriteDigits(static_cast<std::uint64_t>(q), c, out);
+    return;
+  }
+  const auto high = static_cast<std::uint64_t>(q / kPowersOfTen128[kLow]);
+  const auto low = static_cast<std::uint64_t>(q - high * kPowersOfTen128[kLow]);
+  WriteDigits(high, c - kLow, out);
+  WriteDigits(low, kLow, out + (c - kLow));
 }
 
 // What was discarded below the last kept digit, for the rounding decision:
