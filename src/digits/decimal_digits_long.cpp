@@ -17,25 +17,6 @@ namespace {
 
 static_assert(std::size(kTenPowers192) == kMaxTenPower192 - kMinTenPower192 + 1);
 
-// m * T(s): 64 + 192 bits, least significant word first.
-using Product = std::array<std::uint64_t, 4>;
-
-// Bits [from, from + 128) of p, zeros above its top; 0 <= from <= 256.
-uint128 Window128(const Product& p, int from) {
-  const int w = from / 64;
-  const int r = from % 64;
-  auto word = [&](int i) -> std::uint64_t { return i < 4 ? p[static_cast<std::size_t>(i)] : 0; };
-  const uint128 low = (static_cast<uint128>(word(w + 1)) << 64) | word(w);
-  if (r == 0) return low;
-  return (low >> r) | (static_cast<uint128>(word(w + 2)) << (128 - r));
-}
-
-// Whether any of bits [0, count) of p is set; 0 <= count <= 128.
-bool AnyBitBelow(const Product& p, int count) {
-  if (count >= 64) return p[0] != 0 || (count > 64 && (p[1] << (128 - count)) != 0);
-  return count > 0 && (p[0] << (64 - count)) != 0;
-}
-
 struct Scaled {
   uint128 q = 0;  // floor(|v| * 10^s)
   digit_assembly::Discarded discarded;
@@ -60,25 +41,27 @@ bool ScaleByPowerOfTen(std::uint64_t m, std::int32_t e, std::int32_t s, Scaled& 
   const uint128 x0 = static_cast<uint128>(m) * t.words[0];
   const uint128 x1 = static_cast<uint128>(m) * t.words[1];
   const uint128 x2 = static_cast<uint128>(m) * t.words[2];
-  Product p{};
-  p[0] = static_cast<std::uint64_t>(x0);
+  // P = high * 2^128 + low.
   const uint128 s1 = (x0 >> 64) + static_cast<std::uint64_t>(x1);
-  p[1] = static_cast<std::uint64_t>(s1);
   const uint128 s2 = (s1 >> 64) + (x1 >> 64) + static_cast<std::uint64_t>(x2);
-  p[2] = static_cast<std::uint64_t>(s2);
-  p[3] = static_cast<std::uint64_t>((s2 >> 64) + (x2 >> 64));
+  const uint128 low = (s1 << 64) | static_cast<std::uint64_t>(x0);
+  const uint128 high = (static_cast<uint128>(static_cast<std::uint64_t>((s2 >> 64) + (x2 >> 64))) << 64) |
+                       static_cast<std::uint64_t>(s2);
 
   const std::int32_t point = -(e + t.e);
   if (point < 128 || point > 256) return false;
-  out.q = Window128(p, point);
-  const uint128 g = Window128(p, point - 128);
+  // q = P >> point and g = bits [point - 128, point) of P, with r = point - 128
+  // bits of `low` under g.
+  const int r = point - 128;
+  out.q = r == 128 ? 0 : high >> r;
+  const uint128 g = r == 0 ? low : r == 128 ? high : (low >> r) | (high << (128 - r));
   if (s >= 0 && s <= kLastExactTenPower192) {
     // T is 10^s itself: the fraction is exactly g and the bits below it.
-    out.discarded = digit_assembly::FromExactFraction(g, AnyBitBelow(p, point - 128));
+    const bool below = r == 128 ? low != 0 : (low & ((static_cast<uint128>(1) << r) - 1)) != 0;
+    out.discarded = digit_assembly::FromExactFraction(g, below);
     return true;
   }
-  const int under = point - 128;  // 0 .. 128; m >> under is 0 from 64 on
-  const uint128 slack = static_cast<uint128>(under >= 64 ? 0 : m >> under) + 2;
+  const uint128 slack = static_cast<uint128>(r >= 64 ? 0 : m >> r) + 2;  // m >> r is 0 from r = 64 on
   return digit_assembly::FromFractionInterval(g, slack, out.discarded);
 }
 

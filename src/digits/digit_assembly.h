@@ -15,22 +15,43 @@ namespace qmr::digit_assembly {
 // At most this many significant digits are ever computed.
 inline constexpr int kMaxComputedDigits = 37;
 
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void WritePair(std::uint32_t pair, char* out) {
+  out[0] = kDigitPairs[2 * pair];
+  out[1] = kDigitPairs[2 * pair + 1];
+}
+
+// The 8 digits of x < 10^8: four pairs from two independent halves.
+inline void WriteEight(std::uint32_t x, char* out) {
+  const std::uint32_t high = x / 10000;
+  const std::uint32_t low = x % 10000;
+  WritePair(high / 100, out);
+  WritePair(high % 100, out + 2);
+  WritePair(low / 100, out + 4);
+  WritePair(low % 100, out + 6);
+}
+
 // The c decimal digits of q (q < 10^c, c <= 19), leading zeros included.
-// Inline: the fast paths write every digit through it.
+// Inline: the fast paths write every digit through it. Eight digits at a
+// time from the right keep the chain of dependent divisions short.
 inline void WriteDigits(std::uint64_t q, int c, char* out) {
-  static constexpr char kDigitPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   int i = c;
-  while (i >= 2) {
-    const auto pair = static_cast<unsigned>(q % 100);
-    q /= 100;
-    i -= 2;
-    out[i] = kDigitPairs[2 * pair];
-    out[i + 1] = kDigitPairs[2 * pair + 1];
+  while (i >= 8) {
+    i -= 8;
+    WriteEight(static_cast<std::uint32_t>(q % 100000000), out + i);
+    q /= 100000000;
   }
-  if (i == 1) out[0] = static_cast<char>('0' + q);
+  auto rest = static_cast<std::uint32_t>(q);  // below 10^7
+  while (i >= 2) {
+    i -= 2;
+    WritePair(rest % 100, out + i);
+    rest /= 100;
+  }
+  if (i == 1) out[0] = static_cast<char>('0' + rest);
 }
 
 // The c digits of q < 10^c, c <= 38: two parts of at most 19 digits each.
