@@ -25,6 +25,8 @@
 #include "digits/decimal_digits.h"
 #include "digits/decimal_digits_exact.h"
 #include "digits/decimal_digits_fast.h"
+#include "digits/decimal_digits_integer.h"
+#include "digits/decimal_digits_long.h"
 #include "digits/decimal_digits_wide.h"
 #include "editing/edit_real.h"
 
@@ -99,7 +101,8 @@ double FallbackFraction(const std::vector<RealValue>& values, int digits) {
   for (const RealValue& v : values) {
     qmr::DigitResult r;
     const qmr::DigitRequest request = RequestFor(v, digits);
-    if (!qmr::GenerateDigitsFast(request, workspace, r) && !qmr::GenerateDigitsWide(request, workspace, r)) {
+    if (!qmr::GenerateDigitsFast(request, workspace, r) && !qmr::GenerateDigitsInteger(request, workspace, r) &&
+        !qmr::GenerateDigitsLong(request, workspace, r) && !qmr::GenerateDigitsWide(request, workspace, r)) {
       ++declined;
     }
   }

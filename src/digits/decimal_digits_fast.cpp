@@ -88,8 +88,8 @@ bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, 
     if (scaled.q < kPowersOfTen64[static_cast<std::size_t>(c - 1)]) return false;
     assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
     digit_assembly::WriteDigits(scaled.q, c, workspace.data() + 1);
-    result = digit_assembly::FinishDigits(request, v.negative, x0, n, c, scaled.discarded.round,
-                                          scaled.discarded.sticky, workspace);
+    digit_assembly::FinishDigits(request, v.negative, x0, n, c, scaled.discarded.round,
+                                 scaled.discarded.sticky, workspace, result);
     return true;
   }
   return false;

@@ -82,7 +82,7 @@ bool GenerateDigitsInteger(const DigitRequest& request, std::span<char> workspac
     below = Below(whole - q * unit, d);
     WriteDigits128(q, c, out);
   }
-  result = FinishDigits(request, v.negative, x0, n, c, below.round, below.sticky, workspace);
+  FinishDigits(request, v.negative, x0, n, c, below.round, below.sticky, workspace, result);
   return true;
 }
 

@@ -108,8 +108,8 @@ bool GenerateDigitsLong(const DigitRequest& request, std::span<char> workspace, 
     }
     assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
     WriteDigits128(scaled.q, c, workspace.data() + 1);
-    result = FinishDigits(request, v.negative, x0, n, c, scaled.discarded.round, scaled.discarded.sticky,
-                          workspace);
+    FinishDigits(request, v.negative, x0, n, c, scaled.discarded.round, scaled.discarded.sticky, workspace,
+                 result);
     return true;
   }
   return false;

@@ -109,9 +109,11 @@ std::int64_t RequestedCount(const DigitRequest& request, std::int32_t x0);
 
 // The kept digits are in workspace[1 .. c]; round and sticky describe what was
 // discarded below the last of them. Applies the rounding decision and the
-// carry, fills the positions after the c digits with '0' and builds the result.
-DigitResult FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n, int c,
-                         bool round, bool sticky, std::span<char> workspace);
+// carry, fills the positions after the c digits with '0' and builds the
+// result in place (a result returned by value and copied on cost the fast
+// paths a stalled load of what had just been stored).
+void FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n, int c,
+                  bool round, bool sticky, std::span<char> workspace, DigitResult& result);
 
 // Fixed-point mode with n <= 0: nothing is kept, the whole value is the
 // discarded part. Either one unit in the last requested place or zero.
