@@ -72,8 +72,8 @@ struct Counts {
 // Every mode of `request`; fails (and returns false) at the first request the
 // path declines or answers differently from the exact path.
 bool Agrees(DigitRequest request, const std::string& label, Counts& counts) {
-  std::vector<char> mine(64);
-  std::vector<char> exact(64);
+  std::vector<char> mine(128);
+  std::vector<char> exact(128);
   std::string nearest[2];
   for (RoundingMode mode : kModes) {
     request.rounding = mode;
@@ -175,7 +175,7 @@ TEST(DecimalDigitsInteger, DeclinesAllButWholeNumbersBelow2To128) {
       {"infinity", RealValue::FromBits64(0x7FF0000000000000)},
       {"NaN", RealValue::FromBits32(0x7FC00000)},
   };
-  std::vector<char> workspace(64);
+  std::vector<char> workspace(128);
   for (const Case& c : cases) {
     DigitResult r;
     EXPECT_FALSE(GenerateDigitsInteger({c.value, false, 17, 0}, workspace, r)) << c.label;

@@ -168,8 +168,8 @@ struct SweepCounts {
 // Fails at the first disagreement.
 SweepCounts Sweep(RealKind kind, std::uint64_t seed, std::uint64_t values, bool awayFromCuts) {
   std::mt19937_64 rng(seed);
-  std::vector<char> mine(64);
-  std::vector<char> exact(64);
+  std::vector<char> mine(128);
+  std::vector<char> exact(128);
   SweepCounts counts;
   for (std::uint64_t i = 0; i < values; ++i) {
     const Sample sample = MakeSample(rng, kind, awayFromCuts ? i % 4 : i);
@@ -274,7 +274,7 @@ TEST(DecimalDigitsLong, DecidesTiesThroughExactPowersOfTen) {
        {tiny, false, 40, 0, RoundingMode::Up},
        "0 + -15 1110223024625156540423631668090820313000"},
   };
-  std::vector<char> workspace(64);
+  std::vector<char> workspace(128);
   for (const Case& c : cases) {
     DigitResult r;
     ASSERT_TRUE(GenerateDigitsLong(c.request, workspace, r)) << c.label;
@@ -298,7 +298,7 @@ TEST(DecimalDigitsLong, DeclinesWhatItCannotDecide) {
       {"infinity", {RealValue::FromBits64(0x7FF0000000000000), false, 30, 0}},
       {"zero", {RealValue::FromFloat(-0.0f), false, 30, 0}},
   };
-  std::vector<char> workspace(64);
+  std::vector<char> workspace(128);
   for (const Case& c : cases) {
     DigitResult r;
     EXPECT_FALSE(GenerateDigitsLong(c.request, workspace, r)) << c.label;
