@@ -1,7 +1,9 @@
 // GenerateDigits against glibc snprintf("%.*e") and std::to_chars(scientific,
 // precision) on the same seeded inputs. Read the ratios off one run:
 //   qmr/<set> time <= to_chars/<set> time for every binary32/binary64 set,
-//   qmr_field/<set> (the whole ESw.d field, d = digits - 1) <= to_chars/<set>.
+//   qmr_field/<set> (the whole ESw.d field, d = digits - 1) <= to_chars/<set>,
+//   qmr_expansion/<set> (qmr-edit -v's exact expansion) <= 2 x mpfr_expansion/<set>
+//   (MPFR, a benchmark-only dependency: without it those lines are missing).
 // Before anything is timed, every contender's answer for every input is
 // checked against GenerateDigits once; a difference ends the run.
 // binary128 has no formatter that the project may run; "snprintf_long_double_rough"
@@ -29,6 +31,12 @@
 #include "digits/decimal_digits_long.h"
 #include "digits/decimal_digits_wide.h"
 #include "editing/edit_real.h"
+#include "tools/exact_decimal.h"
+
+#if defined(QMR_BENCH_HAVE_MPFR)
+#include <gmp.h>
+#include <mpfr.h>
+#endif
 
 namespace {
 
@@ -101,7 +109,8 @@ double FallbackFraction(const std::vector<RealValue>& values, int digits) {
   for (const RealValue& v : values) {
     qmr::DigitResult r;
     const qmr::DigitRequest request = RequestFor(v, digits);
-    if (!qmr::GenerateDigitsFast(request, workspace, r) && !qmr::GenerateDigitsInteger(request, workspace, r) &&
+    if (!qmr::GenerateDigitsFast(request, workspace, r) &&
+        !qmr::GenerateDigitsInteger(request, workspace, r) &&
         !qmr::GenerateDigitsLong(request, workspace, r) && !qmr::GenerateDigitsWide(request, workspace, r)) {
       ++declined;
     }
@@ -248,6 +257,115 @@ void RunField(benchmark::State& state, const std::vector<RealValue>& values, int
   state.SetItemsProcessed(state.iterations());
 }
 
+// The whole exact expansion (qmr-edit -v) of every input.
+void RunExpansion(benchmark::State& state, const std::vector<RealValue>& values) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::string text = qmr::tools::ExactDecimal(values[i++ & 1023]);
+    benchmark::DoNotOptimize(text.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The significant digits of an expansion ("-0.00123" -> "123") and the
+// decimal exponent X of 0.digits x 10^X.
+std::pair<std::string, int> ExpansionDigits(const std::string& text) {
+  std::string digits;
+  int exponent = 0;
+  bool point = false;
+  for (char ch : text) {
+    if (ch == '.') {
+      point = true;
+    } else if (ch >= '0' && ch <= '9') {
+      if (digits.empty() && ch == '0') {
+        if (point) --exponent;
+        continue;
+      }
+      digits += ch;
+      if (!point) ++exponent;
+    }
+  }
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  return {digits, exponent};
+}
+
+#if defined(QMR_BENCH_HAVE_MPFR)
+// MPFR writes the exact expansion when asked for at least as many digits as
+// it has: |v| = m * 2^e has at most bits(m) * log10(2) + max(-e, 0) * log10(5)
+// + e * log10(2) + 2 significant digits.
+std::size_t ExactDigitCount(const qmr::DecodedReal& d) {
+  const double bits = qmr::BitLength(d.significand);
+  const double count =
+      d.exponent < 0 ? bits * 0.30103 + -d.exponent * 0.69898 : (bits + d.exponent) * 0.30103;
+  return static_cast<std::size_t>(count) + 3;
+}
+
+struct MpfrInput {
+  mpfr_t x;
+  std::size_t digits;
+};
+
+std::vector<MpfrInput>* MpfrInputs(const std::vector<RealValue>& values) {
+  auto* inputs = new std::vector<MpfrInput>(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const qmr::DecodedReal d = qmr::Decode(values[i]);
+    MpfrInput& in = (*inputs)[i];
+    mpfr_init2(in.x, 113);
+    mpz_t m;
+    mpz_init(m);
+    const std::uint64_t words[2] = {static_cast<std::uint64_t>(d.significand),
+                                    static_cast<std::uint64_t>(d.significand >> 64)};
+    mpz_import(m, 2, -1, sizeof words[0], 0, 0, words);
+    if (d.negative) mpz_neg(m, m);
+    mpfr_set_z_2exp(in.x, m, d.exponent, MPFR_RNDN);  // exact: m has at most 113 bits
+    mpz_clear(m);
+    in.digits = ExactDigitCount(d);
+  }
+  return inputs;
+}
+
+void CheckMpfr(const std::vector<RealValue>& values, const std::vector<MpfrInput>& inputs) {
+  std::vector<char> out(12000);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    mpfr_exp_t exponent = 0;
+    mpfr_get_str(out.data(), &exponent, 10, inputs[i].digits, inputs[i].x, MPFR_RNDN);
+    const auto got = ExpansionDigits(out.data());
+    const auto want = ExpansionDigits(qmr::tools::ExactDecimal(values[i]));
+    if (got.first != want.first || static_cast<int>(exponent) != want.second) {
+      std::fprintf(stderr, "mpfr_expansion: %s X %ld differs from %s X %d\n", got.first.c_str(),
+                   static_cast<long>(exponent), want.first.c_str(), want.second);
+      std::exit(1);
+    }
+  }
+}
+
+void RunMpfrExpansion(benchmark::State& state, const std::vector<MpfrInput>& inputs) {
+  std::vector<char> out(12000);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const MpfrInput& in = inputs[i++ & 1023];
+    mpfr_exp_t exponent = 0;
+    benchmark::DoNotOptimize(mpfr_get_str(out.data(), &exponent, 10, in.digits, in.x, MPFR_RNDN));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+#endif
+
+void RegisterExpansion(RealKind kind) {
+  const auto* values = new std::vector<RealValue>(MakeInputs(kind, Set::FullRange));
+  const std::string suffix = std::string(kind == RealKind::Binary64 ? "b64" : "b128") + "/full_range";
+  benchmark::RegisterBenchmark(("qmr_expansion/" + suffix).c_str(),
+                               [values](benchmark::State& st) { RunExpansion(st, *values); });
+#if defined(QMR_BENCH_HAVE_MPFR)
+  const std::vector<MpfrInput>* inputs = MpfrInputs(*values);
+  CheckMpfr(*values, *inputs);
+  benchmark::RegisterBenchmark(("mpfr_expansion/" + suffix).c_str(),
+                               [inputs](benchmark::State& st) { RunMpfrExpansion(st, *inputs); });
+#endif
+}
+
 const char* SetName(Set s) {
   switch (s) {
     case Set::Typical: return "typical";
@@ -315,6 +433,8 @@ const bool kRegistered = [] {
   Register(RealKind::Binary128, Set::ExactIntegers, 34);
   Register(RealKind::Binary128, Set::TinyExtreme, 34);
   Register(RealKind::Binary128, Set::HugeExtreme, 34);
+  RegisterExpansion(RealKind::Binary64);
+  RegisterExpansion(RealKind::Binary128);
   return true;
 }();
 
