@@ -268,6 +268,7 @@ void RunExpansion(benchmark::State& state, const std::vector<RealValue>& values)
   state.SetItemsProcessed(state.iterations());
 }
 
+#if defined(QMR_BENCH_HAVE_MPFR)
 // The significant digits of an expansion ("-0.00123" -> "123") and the
 // decimal exponent X of 0.digits x 10^X.
 std::pair<std::string, int> ExpansionDigits(const std::string& text) {
@@ -290,7 +291,6 @@ std::pair<std::string, int> ExpansionDigits(const std::string& text) {
   return {digits, exponent};
 }
 
-#if defined(QMR_BENCH_HAVE_MPFR)
 // MPFR writes the exact expansion when asked for at least as many digits as
 // it has: |v| = m * 2^e has at most bits(m) * log10(2) + max(-e, 0) * log10(5)
 // + e * log10(2) + 2 significant digits.
