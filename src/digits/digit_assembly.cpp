@@ -56,16 +56,6 @@ DigitResult SpecialResult(const DecodedReal& v, std::span<char> workspace) {
   return r;
 }
 
-std::int64_t RequestedCount(const DigitRequest& request, std::int32_t x0) {
-  if (!request.fixed) {
-    // Fewer than one significant digit is never asked for; answer one.
-    assert(request.maxSignificant >= 1);
-    return std::max<std::int64_t>(request.maxSignificant, 1);
-  }
-  return std::min<std::int64_t>(static_cast<std::int64_t>(x0) + request.fractionDigits,
-                                request.maxSignificant);
-}
-
 void FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n, int c,
                   bool round, bool sticky, std::span<char> workspace, DigitResult& result) {
   char* out = workspace.data() + 1;

@@ -3,6 +3,8 @@
 // decimal exponent: how many digits the request wants, the special results,
 // and turning kept digits plus the description of the discarded part into the
 // final result (rounding, carry into a new leading digit, trailing zeros).
+#include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <span>
 
@@ -105,7 +107,16 @@ DigitResult SpecialResult(const DecodedReal& v, std::span<char> workspace);
 // n: the digits from the first significant one down to the last one asked
 // for, given the decimal exponent x0 (10^(x0-1) <= |v| < 10^x0). May be <= 0
 // in fixed-point mode.
-std::int64_t RequestedCount(const DigitRequest& request, std::int32_t x0);
+// Inline: every path asks it once or twice per request.
+inline std::int64_t RequestedCount(const DigitRequest& request, std::int32_t x0) {
+  if (!request.fixed) {
+    // Fewer than one significant digit is never asked for; answer one.
+    assert(request.maxSignificant >= 1);
+    return std::max<std::int64_t>(request.maxSignificant, 1);
+  }
+  return std::min<std::int64_t>(static_cast<std::int64_t>(x0) + request.fractionDigits,
+                                request.maxSignificant);
+}
 
 // The kept digits are in workspace[1 .. c]; round and sticky describe what was
 // discarded below the last of them. Applies the rounding decision and the
