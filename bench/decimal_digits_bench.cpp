@@ -123,7 +123,9 @@ void RunQmr(benchmark::State& state, const std::vector<RealValue>& values, int d
   char workspace[128];
   std::size_t i = 0;
   for (auto _ : state) {
-    const qmr::DigitResult r = Generate(RequestFor(values[i++ & 1023], digits), std::span<char>(workspace));
+    // The workspace a request of `digits` digits needs, as the editor gives it.
+    const qmr::DigitResult r = Generate(RequestFor(values[i++ & 1023], digits),
+                                        std::span<char>(workspace, static_cast<std::size_t>(digits) + 2));
     benchmark::DoNotOptimize(r);
     benchmark::ClobberMemory();
   }
