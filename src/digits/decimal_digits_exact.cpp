@@ -92,7 +92,9 @@ DigitResult GenerateDigitsExact(const DigitRequest& request, std::span<char> wor
     round = cmp >= 0;
     sticky = cmp != 0;
   }
-  return FinishDigits(request, v.negative, x0, n, c, round, sticky, workspace);
+  DigitResult result;
+  FinishDigits(request, v.negative, x0, n, c, round, sticky, workspace, result);
+  return result;
 }
 
 }  // namespace qmr

@@ -73,6 +73,8 @@ bool ScaleByPowerOfTen(std::uint64_t m, std::int32_t e, std::int32_t s, Scaled& 
 
 bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, DigitResult& result) {
   if (request.value.kind == RealKind::Binary128) return false;
+  // Too many digits in either decade: declined before any work.
+  if (!request.fixed && request.maxSignificant > kMaxFastDigits) return false;
   const DecodedReal v = Decode(request.value);
   if (v.cls != RealClass::Finite) return false;
   const auto m = static_cast<std::uint64_t>(v.significand);
@@ -88,8 +90,8 @@ bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, 
     if (scaled.q < kPowersOfTen64[static_cast<std::size_t>(c - 1)]) return false;
     assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
     digit_assembly::WriteDigits(scaled.q, c, workspace.data() + 1);
-    result = digit_assembly::FinishDigits(request, v.negative, x0, n, c, scaled.discarded.round,
-                                          scaled.discarded.sticky, workspace);
+    digit_assembly::FinishDigits(request, v.negative, x0, n, c, scaled.discarded.round,
+                                 scaled.discarded.sticky, workspace, result);
     return true;
   }
   return false;

@@ -8,6 +8,7 @@
 
 #include "digits/decimal_exponent.h"
 #include "digits/digit_assembly.h"
+#include "digits/powers_of_ten_128.h"
 #include "numeric/binary128.h"
 
 namespace qmr {
@@ -18,17 +19,8 @@ static_assert(kTenPowerStep == 28, "5^b for b < 28 fits one word; the product be
 static_assert(std::size(kStepPowersOfFive) == kTenPowerStep);
 static_assert(std::size(kTenPowers256) == kMaxTenPowerBlock - kMinTenPowerBlock + 1);
 
-// 10^0 .. 10^38. While the decimal exponent is still one too low, the kept
-// integer may reach 10^38 < 2^127.
-constexpr std::array<uint128, 39> kPowersOfTen128 = [] {
-  std::array<uint128, 39> powers{};
-  uint128 p = 1;
-  for (uint128& power : powers) {
-    power = p;
-    p *= 10;
-  }
-  return powers;
-}();
+// While the decimal exponent is still one too low, the kept integer may reach
+// 10^38 < 2^127: kPowersOfTen128 covers it.
 
 // The product of the significand, 5^b and L(a): at most 113 + 64 + 256 bits.
 constexpr int kProductWords = 7;
@@ -114,19 +106,6 @@ bool ScaleByPowerOfTen(uint128 m, std::int32_t e, std::int32_t s, Scaled& out) {
   return digit_assembly::FromFractionInterval(g, kSlack, out.discarded);
 }
 
-// The c digits of q < 10^c, c <= 37: two 64-bit halves of at most 19 digits.
-void WriteDigits128(uint128 q, int c, char* out) {
-  constexpr int kLow = 19;
-  if (c <= kLow) {
-    digit_assembly::WriteDigits(static_cast<std::uint64_t>(q), c, out);
-    return;
-  }
-  const std::uint64_t high = static_cast<std::uint64_t>(q / kPowersOfTen128[kLow]);
-  const std::uint64_t low = static_cast<std::uint64_t>(q - high * kPowersOfTen128[kLow]);
-  digit_assembly::WriteDigits(high, c - kLow, out);
-  digit_assembly::WriteDigits(low, kLow, out + (c - kLow));
-}
-
 }  // namespace
 
 bool GenerateDigitsWide(const DigitRequest& request, std::span<char> workspace, DigitResult& result) {
@@ -154,8 +133,8 @@ bool GenerateDigitsWide(const DigitRequest& request, std::span<char> workspace, 
     if (scaled.q < kPowersOfTen128[static_cast<std::size_t>(c - 1)]) return false;
     assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
     WriteDigits128(scaled.q, c, workspace.data() + 1);
-    result = FinishDigits(request, v.negative, x0, n, c, scaled.discarded.round, scaled.discarded.sticky,
-                          workspace);
+    FinishDigits(request, v.negative, x0, n, c, scaled.discarded.round, scaled.discarded.sticky, workspace,
+                 result);
     return true;
   }
   return false;

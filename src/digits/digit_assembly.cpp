@@ -56,18 +56,8 @@ DigitResult SpecialResult(const DecodedReal& v, std::span<char> workspace) {
   return r;
 }
 
-std::int64_t RequestedCount(const DigitRequest& request, std::int32_t x0) {
-  if (!request.fixed) {
-    // Fewer than one significant digit is never asked for; answer one.
-    assert(request.maxSignificant >= 1);
-    return std::max<std::int64_t>(request.maxSignificant, 1);
-  }
-  return std::min<std::int64_t>(static_cast<std::int64_t>(x0) + request.fractionDigits,
-                                request.maxSignificant);
-}
-
-DigitResult FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n, int c,
-                         bool round, bool sticky, std::span<char> workspace) {
+void FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n, int c,
+                  bool round, bool sticky, std::span<char> workspace, DigitResult& result) {
   char* out = workspace.data() + 1;
   const bool odd = ((out[c - 1] - '0') & 1) != 0;
   std::int64_t x = x0;
@@ -90,13 +80,11 @@ DigitResult FinishDigits(const DigitRequest& request, bool negative, std::int32_
   count = std::min<std::int64_t>(count, static_cast<std::int64_t>(workspace.size()) - 1);
   PrepareWorkspace(workspace, static_cast<std::size_t>(c));
 
-  DigitResult r;
-  r.status = DigitStatus::DigitsReady;
-  r.negative = negative;
-  r.exponent = ToExponent(x);
-  r.digits = out;
-  r.count = static_cast<std::int32_t>(count);
-  return r;
+  result.status = DigitStatus::DigitsReady;
+  result.negative = negative;
+  result.exponent = ToExponent(x);
+  result.digits = out;
+  result.count = static_cast<std::int32_t>(count);
 }
 
 DigitResult BelowLastPlace(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n,

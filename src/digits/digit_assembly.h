@@ -3,33 +3,70 @@
 // decimal exponent: how many digits the request wants, the special results,
 // and turning kept digits plus the description of the discarded part into the
 // final result (rounding, carry into a new leading digit, trailing zeros).
+#include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <span>
 
 #include "numeric/real_value.h"
 #include "digits/decimal_digits.h"
+#include "digits/powers_of_ten_128.h"
 
 namespace qmr::digit_assembly {
 
 // At most this many significant digits are ever computed.
 inline constexpr int kMaxComputedDigits = 37;
 
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void WritePair(std::uint32_t pair, char* out) {
+  out[0] = kDigitPairs[2 * pair];
+  out[1] = kDigitPairs[2 * pair + 1];
+}
+
+// The 8 digits of x < 10^8: four pairs from two independent halves.
+inline void WriteEight(std::uint32_t x, char* out) {
+  const std::uint32_t high = x / 10000;
+  const std::uint32_t low = x % 10000;
+  WritePair(high / 100, out);
+  WritePair(high % 100, out + 2);
+  WritePair(low / 100, out + 4);
+  WritePair(low % 100, out + 6);
+}
+
 // The c decimal digits of q (q < 10^c, c <= 19), leading zeros included.
-// Inline: the fast paths write every digit through it.
+// Inline: the fast paths write every digit through it. Eight digits at a
+// time from the right keep the chain of dependent divisions short.
 inline void WriteDigits(std::uint64_t q, int c, char* out) {
-  static constexpr char kDigitPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   int i = c;
-  while (i >= 2) {
-    const auto pair = static_cast<unsigned>(q % 100);
-    q /= 100;
-    i -= 2;
-    out[i] = kDigitPairs[2 * pair];
-    out[i + 1] = kDigitPairs[2 * pair + 1];
+  while (i >= 8) {
+    i -= 8;
+    WriteEight(static_cast<std::uint32_t>(q % 100000000), out + i);
+    q /= 100000000;
   }
-  if (i == 1) out[0] = static_cast<char>('0' + q);
+  auto rest = static_cast<std::uint32_t>(q);  // below 10^7
+  while (i >= 2) {
+    i -= 2;
+    WritePair(rest % 100, out + i);
+    rest /= 100;
+  }
+  if (i == 1) out[0] = static_cast<char>('0' + rest);
+}
+
+// The c digits of q < 10^c, c <= 38: two parts of at most 19 digits each.
+inline void WriteDigits128(uint128 q, int c, char* out) {
+  constexpr int kLow = 19;
+  if (c <= kLow) {
+    WriteDigits(static_cast<std::uint64_t>(q), c, out);
+    return;
+  }
+  const auto high = static_cast<std::uint64_t>(q / kPowersOfTen128[kLow]);
+  const auto low = static_cast<std::uint64_t>(q - high * kPowersOfTen128[kLow]);
+  WriteDigits(high, c - kLow, out);
+  WriteDigits(low, kLow, out + (c - kLow));
 }
 
 // What was discarded below the last kept digit, for the rounding decision:
@@ -70,13 +107,24 @@ DigitResult SpecialResult(const DecodedReal& v, std::span<char> workspace);
 // n: the digits from the first significant one down to the last one asked
 // for, given the decimal exponent x0 (10^(x0-1) <= |v| < 10^x0). May be <= 0
 // in fixed-point mode.
-std::int64_t RequestedCount(const DigitRequest& request, std::int32_t x0);
+// Inline: every path asks it once or twice per request.
+inline std::int64_t RequestedCount(const DigitRequest& request, std::int32_t x0) {
+  if (!request.fixed) {
+    // Fewer than one significant digit is never asked for; answer one.
+    assert(request.maxSignificant >= 1);
+    return std::max<std::int64_t>(request.maxSignificant, 1);
+  }
+  return std::min<std::int64_t>(static_cast<std::int64_t>(x0) + request.fractionDigits,
+                                request.maxSignificant);
+}
 
 // The kept digits are in workspace[1 .. c]; round and sticky describe what was
 // discarded below the last of them. Applies the rounding decision and the
-// carry, fills the positions after the c digits with '0' and builds the result.
-DigitResult FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n, int c,
-                         bool round, bool sticky, std::span<char> workspace);
+// carry, fills the positions after the c digits with '0' and builds the
+// result in place (a result returned by value and copied on cost the fast
+// paths a stalled load of what had just been stored).
+void FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n, int c,
+                  bool round, bool sticky, std::span<char> workspace, DigitResult& result);
 
 // Fixed-point mode with n <= 0: nothing is kept, the whole value is the
 // discarded part. Either one unit in the last requested place or zero.

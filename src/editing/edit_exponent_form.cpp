@@ -1,10 +1,48 @@
 // Exponent form: E, D, ES and the exponent branch of G. The scale factor k
 // moves digits in front of the point (k > 0) or puts -k zeros after it
 // (k <= 0); the exponent is adjusted by k so the value is unchanged.
+#include <cstring>
+
 #include "editing/edit_context.h"
 #include "editing/field_placement.h"
 
 namespace qmr::edit {
+namespace {
+
+// The shape of nearly every exponent field (k > 0, all g digits generated):
+// [sign] k digits, point, g - k digits, exponent field, written straight into
+// the field with the placement's rules (blanks before it, or after it with
+// WidthFromContent; asterisks when it does not fit). The pieces of a
+// FieldText cost more than the characters here.
+EditStatus PlaceDigitsFirst(const EditContext& ctx, char sign, std::int32_t k, std::int32_t g,
+                            const DigitResult& digits, char point, bool fromStart) {
+  const ExponentParts exponent = LayOutExponent(ctx, digits.exponent - k);
+  if (!exponent.fits) return FieldOverflow(ctx.out, ctx.w);
+  const std::int64_t length = (sign != '\0' ? 1 : 0) + std::int64_t{g} + 1 + exponent.Length();
+  if (length > ctx.w) return FieldOverflow(ctx.out, ctx.w);
+  const auto blanks = static_cast<std::size_t>(ctx.w - length);
+  char* p = ctx.out;
+  if (fromStart) {
+    std::memset(p + length, ' ', blanks);
+  } else {
+    std::memset(p, ' ', blanks);
+    p += blanks;
+  }
+  if (sign != '\0') *p++ = sign;
+  std::memcpy(p, digits.digits, static_cast<std::size_t>(k));
+  p += k;
+  *p++ = point;
+  std::memcpy(p, digits.digits + k, static_cast<std::size_t>(g - k));
+  p += g - k;
+  if (exponent.letter) *p++ = exponent.letterChar;
+  *p++ = exponent.sign;
+  std::memset(p, '0', static_cast<std::size_t>(exponent.zeros));
+  p += exponent.zeros;
+  std::memcpy(p, exponent.First(), static_cast<std::size_t>(exponent.count));
+  return EditStatus::EditDone;
+}
+
+}  // namespace
 
 EditStatus EditExponentForm(const EditContext& ctx, std::int32_t k, std::int32_t d) {
   const std::int32_t g = ExponentFormDigits(k, d);
@@ -30,6 +68,9 @@ EditStatus EditExponentForm(const EditContext& ctx, std::int32_t k, std::int32_t
   if (std::int64_t{g} + 1 > ctx.w) return FieldOverflow(ctx.out, ctx.w);
   const DigitResult digits = ComputeDigits(ctx, ctx.value, false, g, 0);
   lead.sign = SignFor(digits.negative, false, ctx.flags, ctx.options);
+  if (k > 0 && digits.status == DigitStatus::DigitsReady && digits.count >= g) {
+    return PlaceDigitsFirst(ctx, lead.sign, k, g, digits, point, fromStart);
+  }
   if (k <= 0) {
     lead.optionalZero = !fromStart;
     text.AppendChar(point);

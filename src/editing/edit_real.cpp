@@ -84,7 +84,10 @@ DigitResult ComputeDigits(const EditContext& ctx, const RealValue& value, bool f
   request.maxSignificant = maxSignificant;
   request.fractionDigits = fractionDigits;
   request.rounding = ctx.rounding;
-  return GenerateDigits(request, ctx.workspace);
+  // Only as much workspace as the request may fill: the generator sets the
+  // rest of what it is given to '0', and every shape reads past `count`
+  // through ProbeDigit or AppendDigits, never from the workspace.
+  return GenerateDigits(request, ctx.workspace.first(static_cast<std::size_t>(maxSignificant) + 2));
 }
 
 }  // namespace edit

@@ -7,29 +7,40 @@
 
 namespace qmr::edit {
 
-bool AppendExponentField(const EditContext& ctx, std::int32_t y, FieldText& text) {
+ExponentParts LayOutExponent(const EditContext& ctx, std::int32_t y) {
   // |y| stays below 10^5: decimal exponents of the kinds reach about 4966 and
   // the scale factor moves them by at most 128.
+  ExponentParts parts;
   const std::int32_t magnitude = std::abs(y);
-  char digits[11];
-  int count = 0;
-  for (std::int32_t rest = magnitude; count == 0 || rest != 0; rest /= 10) {
-    digits[sizeof digits - 1 - static_cast<std::size_t>(count++)] = static_cast<char>('0' + rest % 10);
+  for (std::int32_t rest = magnitude; parts.count == 0 || rest != 0; rest /= 10) {
+    parts.digits[sizeof parts.digits - 1 - static_cast<std::size_t>(parts.count++)] =
+        static_cast<char>('0' + rest % 10);
   }
-  const std::int32_t i = count;
+  const std::int32_t i = parts.count;
   std::int32_t width = 0;
-  bool letter = true;
   if (ctx.Has(ExponentDigitsGiven)) {
-    if (i > ctx.e) return false;
+    if (i > ctx.e) {
+      parts.fits = false;
+      return parts;
+    }
     width = ctx.e;
   } else {
     width = ctx.e >= i ? ctx.e : (i > 2 ? i : 2);
-    letter = ctx.e > 0 || i <= 2;
+    parts.letter = ctx.e > 0 || i <= 2;
   }
-  if (letter) text.AppendChar(ctx.Has(LetterD) ? 'D' : 'E');
-  text.AppendChar(y < 0 ? '-' : '+');
-  text.AppendRepeat('0', width - i);
-  text.AppendCopy(&digits[sizeof digits - static_cast<std::size_t>(count)], count);
+  parts.letterChar = ctx.Has(LetterD) ? 'D' : 'E';
+  parts.sign = y < 0 ? '-' : '+';
+  parts.zeros = width - i;
+  return parts;
+}
+
+bool AppendExponentField(const EditContext& ctx, std::int32_t y, FieldText& text) {
+  const ExponentParts parts = LayOutExponent(ctx, y);
+  if (!parts.fits) return false;
+  if (parts.letter) text.AppendChar(parts.letterChar);
+  text.AppendChar(parts.sign);
+  text.AppendRepeat('0', parts.zeros);
+  text.AppendCopy(parts.First(), parts.count);
   return true;
 }
 

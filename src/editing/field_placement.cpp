@@ -5,24 +5,6 @@
 
 namespace qmr::edit {
 
-void FieldText::Push(const Piece& piece) {
-  if (piece.count <= 0) return;
-  assert(used_ < static_cast<int>(pieces_.size()));
-  pieces_[static_cast<std::size_t>(used_++)] = piece;
-  length_ += piece.count;
-}
-
-void FieldText::Append(const char* chars, std::int64_t count) { Push({chars, '\0', count}); }
-
-void FieldText::AppendRepeat(char c, std::int64_t count) { Push({nullptr, c, count}); }
-
-void FieldText::AppendChar(char c) {
-  assert(inlineUsed_ < static_cast<int>(inline_.size()));
-  inline_[static_cast<std::size_t>(inlineUsed_)] = c;
-  Push({&inline_[static_cast<std::size_t>(inlineUsed_)], '\0', 1});
-  ++inlineUsed_;
-}
-
 void FieldText::AppendCopy(const char* chars, int count) {
   if (count <= 0) return;
   assert(inlineUsed_ + count <= static_cast<int>(inline_.size()));
@@ -43,6 +25,12 @@ void FieldText::AppendDigits(const DigitResult& digits, std::int64_t from, std::
 void FieldText::WriteTo(char* destination) const {
   for (int i = 0; i < used_; ++i) {
     const Piece& p = pieces_[static_cast<std::size_t>(i)];
+    // Half the pieces of a field are single characters (point, letter,
+    // exponent sign): stored directly, not through a library call.
+    if (p.count == 1) {
+      *destination++ = p.chars != nullptr ? *p.chars : p.fill;
+      continue;
+    }
     if (p.chars != nullptr) {
       std::memcpy(destination, p.chars, static_cast<std::size_t>(p.count));
     } else {
@@ -75,12 +63,5 @@ EditStatus PlaceText(char* out, std::int32_t w, std::int32_t width, bool fromSta
   body.WriteTo(p);
   return EditStatus::EditDone;
 }
-
-char SignFor(bool negative, bool shownAsZero, EditFlags flags, EditOptions options) {
-  if (negative && (!shownAsZero || (options & NegativeZeroSign) != 0)) return '-';
-  return (flags & PlusSign) != 0 ? '+' : '\0';
-}
-
-char DecimalPoint(EditOptions options) { return (options & DecimalComma) != 0 ? ',' : '.'; }
 
 }  // namespace qmr::edit

@@ -5,6 +5,7 @@
 // Widths and digit counts reach 2^31 (w) and 32767 (d, e), so lengths are
 // 64-bit and nothing is ever materialised in a temporary buffer.
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "digits/decimal_digits.h"
@@ -18,9 +19,15 @@ class FieldText {
   FieldText(const FieldText&) = delete;  // pieces may point into the inline buffer
   FieldText& operator=(const FieldText&) = delete;
 
-  void Append(const char* chars, std::int64_t count);
-  void AppendRepeat(char c, std::int64_t count);
-  void AppendChar(char c);
+  // Inline, with Push: a field appends up to ten pieces.
+  void Append(const char* chars, std::int64_t count) { Push({chars, '\0', count}); }
+  void AppendRepeat(char c, std::int64_t count) { Push({nullptr, c, count}); }
+  void AppendChar(char c) {
+    assert(inlineUsed_ < static_cast<int>(inline_.size()));
+    inline_[static_cast<std::size_t>(inlineUsed_)] = c;
+    Push({&inline_[static_cast<std::size_t>(inlineUsed_)], '\0', 1});
+    ++inlineUsed_;
+  }
   // Copies a few characters (an exponent's digits) into the text itself.
   void AppendCopy(const char* chars, int count);
   // Digits `from` .. `from + count - 1` of a digit result; positions past the
@@ -38,14 +45,21 @@ class FieldText {
   };
   // A field has at most: integer digits (2 pieces), point, leading zeros,
   // fraction digits (2), letter, exponent sign, exponent zeros, exponent
-  // digits = 10 pieces; a few spare.
-  std::array<Piece, 14> pieces_{};
+  // digits = 10 pieces; a few spare. Only the first used_ pieces and
+  // inlineUsed_ characters are ever read, so the arrays start unset: clearing
+  // them cost as much as the rest of the field's assembly.
+  std::array<Piece, 14> pieces_;
   int used_ = 0;
-  std::array<char, 16> inline_{};  // single characters and exponent digits
+  std::array<char, 16> inline_;  // single characters and exponent digits
   int inlineUsed_ = 0;
   std::int64_t length_ = 0;
 
-  void Push(const Piece& piece);
+  void Push(const Piece& piece) {
+    if (piece.count <= 0) return;
+    assert(used_ < static_cast<int>(pieces_.size()));
+    pieces_[static_cast<std::size_t>(used_++)] = piece;
+    length_ += piece.count;
+  }
 };
 
 // What goes in front of the body.
@@ -70,8 +84,11 @@ EditStatus FieldOverflow(char* out, std::int32_t w);
 // The sign of a value: '-' for a negative value, except that a value shown as
 // zero is signed only under NegativeZeroSign; '+' for everything else under
 // PlusSign.
-char SignFor(bool negative, bool shownAsZero, EditFlags flags, EditOptions options);
+inline char SignFor(bool negative, bool shownAsZero, EditFlags flags, EditOptions options) {
+  if (negative && (!shownAsZero || (options & NegativeZeroSign) != 0)) return '-';
+  return (flags & PlusSign) != 0 ? '+' : '\0';
+}
 
-char DecimalPoint(EditOptions options);
+inline char DecimalPoint(EditOptions options) { return (options & DecimalComma) != 0 ? ',' : '.'; }
 
 }  // namespace qmr::edit

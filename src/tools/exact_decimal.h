@@ -8,7 +8,8 @@
 // Every binary fraction ends in the digit 5, so the expansion is finite: a
 // value M * 2^E with E < 0 is M * 5^-E / 10^-E. The work grows with |E|
 // (binary128's smallest subnormal has 16494 places); it is done in plain
-// base-10^9 arithmetic, separate from the digit generator it explains.
+// base-10^9 arithmetic, 2^E or 5^-E by repeated squaring, separate from the
+// digit generator it explains.
 #include <string>
 
 #include "numeric/real_value.h"

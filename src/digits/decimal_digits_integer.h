@@ -1,0 +1,17 @@
+#pragma once
+// A path for values that are whole numbers below 2^128, of any kind: their
+// digits are those of one 128-bit integer, cut by one integer division, with
+// no approximation to bound. The fast paths decline many of them (dropping
+// only zeros, or exactly one half, through an inexact power of ten is a cut
+// they cannot see); this path declines only values that are not such
+// integers.
+#include <span>
+
+#include "digits/decimal_digits.h"
+
+namespace qmr {
+
+// On true, `result` is exactly what GenerateDigitsExact would return.
+bool GenerateDigitsInteger(const DigitRequest& request, std::span<char> workspace, DigitResult& result);
+
+}  // namespace qmr

@@ -1,0 +1,118 @@
+#include "digits/decimal_digits_long.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstdint>
+
+#include "digits/decimal_exponent.h"
+#include "digits/digit_assembly.h"
+#include "digits/powers_of_ten_128.h"
+#include "numeric/binary128.h"
+
+namespace qmr {
+namespace {
+#include "digits/powers_of_ten_192_table.inc"
+
+static_assert(std::size(kTenPowers192) == kMaxTenPower192 - kMinTenPower192 + 1);
+
+struct Scaled {
+  uint128 q = 0;  // floor(|v| * 10^s)
+  digit_assembly::Discarded discarded;
+};
+
+// |v| = m * 2^e with 2^63 <= m < 2^64, times 10^s = (T + delta) * 2^e(s),
+// 0 <= delta < 1. P = m * T is exact and the true product m * (T + delta)
+// lies in [P, P + m); `point` bits of P lie below the binary point and g is
+// the 128 bits just below it.
+//
+// Bound: 2^254 <= P < 2^256, and point >= 128 is required, so q = P >> point
+// fits 128 bits. m < 2^64 units of P are m / 2^(point - 128) < 2^64 units of
+// g, at most floor of that plus one; the bits of P under g add below one unit
+// more. So the true fraction lies in [g, g + slack) units of 2^-128 with
+// slack = (m >> (point - 128)) + 2, and FromFractionInterval declines when
+// that interval could hold 0, 1/2 or 1. In practice q < 10^38 < 2^127 gives
+// point >= 128 and q < 10^37 gives point >= 132: slack < 2^61, a decline in
+// about 2^-66 of the requests away from exact cuts.
+bool ScaleByPowerOfTen(std::uint64_t m, std::int32_t e, std::int32_t s, Scaled& out) {
+  if (s < kMinTenPower192 || s > kMaxTenPower192) return false;
+  const TenPower192& t = kTenPowers192[s - kMinTenPower192];
+  const uint128 x0 = static_cast<uint128>(m) * t.words[0];
+  const uint128 x1 = static_cast<uint128>(m) * t.words[1];
+  const uint128 x2 = static_cast<uint128>(m) * t.words[2];
+  // P = high * 2^128 + low.
+  const uint128 s1 = (x0 >> 64) + static_cast<std::uint64_t>(x1);
+  const uint128 s2 = (s1 >> 64) + (x1 >> 64) + static_cast<std::uint64_t>(x2);
+  const uint128 low = (s1 << 64) | static_cast<std::uint64_t>(x0);
+  const uint128 high = (static_cast<uint128>(static_cast<std::uint64_t>((s2 >> 64) + (x2 >> 64))) << 64) |
+                       static_cast<std::uint64_t>(s2);
+
+  const std::int32_t point = -(e + t.e);
+  if (point < 128 || point > 256) return false;
+  // q = P >> point and g = bits [point - 128, point) of P, with r = point - 128
+  // bits of `low` under g.
+  const int r = point - 128;
+  out.q = r == 128 ? 0 : high >> r;
+  const uint128 g = r == 0 ? low : r == 128 ? high : (low >> r) | (high << (128 - r));
+  if (s >= 0 && s <= kLastExactTenPower192) {
+    // T is 10^s itself: the fraction is exactly g and the bits below it.
+    const bool below = r == 128 ? low != 0 : (low & ((static_cast<uint128>(1) << r) - 1)) != 0;
+    out.discarded = digit_assembly::FromExactFraction(g, below);
+    return true;
+  }
+  const uint128 slack = static_cast<uint128>(r >= 64 ? 0 : m >> r) + 2;  // m >> r is 0 from r = 64 on
+  return digit_assembly::FromFractionInterval(g, slack, out.discarded);
+}
+
+}  // namespace
+
+bool GenerateDigitsLong(const DigitRequest& request, std::span<char> workspace, DigitResult& result) {
+  using namespace digit_assembly;
+  if (request.value.kind == RealKind::Binary128) return false;
+  const DecodedReal v = Decode(request.value);
+  if (v.cls != RealClass::Finite) return false;
+  const auto significand = static_cast<std::uint64_t>(v.significand);
+  const int shift = std::countl_zero(significand);
+  const std::uint64_t m = significand << shift;
+  const std::int32_t e = v.exponent - shift;
+  const std::int32_t k = FloorLog10Pow2(64 + e - 1) + 1;  // the decimal exponent is k or k + 1
+  Scaled scaled;
+  std::int32_t scaledBy = 0;
+  bool haveScaled = false;
+  for (std::int32_t x0 = k; x0 <= k + 1; ++x0) {
+    const std::int64_t n = RequestedCount(request, x0);
+    // Fixed-point requests whose last place lies at or above the value's
+    // first digit (n <= 0) still scale to one digit, to settle the decade
+    // and, for n = 0, how the value compares with half of that place.
+    const int c = static_cast<int>(std::clamp<std::int64_t>(n, 1, kMaxComputedDigits));
+    const std::int32_t s = c - x0;
+    // A fixed-point request keeps the same last place in both decades.
+    if (!haveScaled || s != scaledBy) {
+      if (!ScaleByPowerOfTen(m, e, s, scaled)) return false;
+      scaledBy = s;
+      haveScaled = true;
+    }
+    if (scaled.q >= kPowersOfTen128[static_cast<std::size_t>(c)]) continue;  // |v| >= 10^x0: one more decade
+    if (scaled.q < kPowersOfTen128[static_cast<std::size_t>(c - 1)]) return false;
+    if (n <= 0) {
+      // The whole value is discarded: below a tenth of the last place when
+      // n < 0; when n = 0 it is 0.d... of that place, d = q, one half exactly
+      // when d = 5 and nothing follows.
+      const auto d = static_cast<std::uint64_t>(scaled.q);
+      const bool beyond = scaled.discarded.round || scaled.discarded.sticky;
+      const bool round = n == 0 && d >= 5;
+      const bool sticky = n < 0 || d != 5 || beyond;
+      result = BelowLastPlace(request, v.negative, x0, n, round, sticky, workspace);
+      return true;
+    }
+    assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
+    WriteDigits128(scaled.q, c, workspace.data() + 1);
+    FinishDigits(request, v.negative, x0, n, c, scaled.discarded.round, scaled.discarded.sticky, workspace,
+                 result);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace qmr
