@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "channels/output_unit.h"
+#include "channels/in_place_message.h"
+#include "channels/run_end.h"
 #include "channels/run_time_error.h"
 #include "channels/run_time_error_numbers.h"
 #include "platform/control_signals.h"

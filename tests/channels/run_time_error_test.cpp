@@ -19,6 +19,7 @@
 #include "channels/output_unit.h"
 #include "channels/run_time.h"
 #include "channels/run_time_error.h"
+#include "channels/traceback_context.h"
 #include "common/unit_fixture.h"
 #include "platform/file_system.h"
 
