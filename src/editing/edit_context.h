@@ -10,7 +10,7 @@
 #include <span>
 
 #include "digits/decimal_digits.h"
-#include "editing/edit_real.h"
+#include "editing/edit_request.h"
 
 namespace qmr::edit {
 
