@@ -68,7 +68,8 @@ IoResult growRecordArea(OutputUnit& unit, std::int32_t needed) {
   if (std::int64_t{unit.recordBufferLength} + growth > std::numeric_limits<std::int32_t>::max() - 8) {
     return {kErrorInsufficientMemory, 0};
   }
-  const std::int64_t end = std::int64_t{unit.recordStart} + unit.recordBufferLength + growth + 4;
+  const std::int64_t end =
+      std::int64_t{unit.recordStart} + unit.recordBufferLength + growth + kRecordTailRoom;
   if (end > unit.bufferCapacity && !GrowBuffer(unit, end - unit.bufferCapacity)) {
     return {kErrorInsufficientMemory, 0};
   }
@@ -80,7 +81,7 @@ IoResult growRecordArea(OutputUnit& unit, std::int32_t needed) {
 }
 
 IoResult ReserveRecordSpace(OutputUnit& unit, std::int32_t characters) {
-  const std::int64_t end = std::int64_t{unit.recordStart} + characters + 4;
+  const std::int64_t end = std::int64_t{unit.recordStart} + characters + kRecordTailRoom;
   if (end > unit.bufferCapacity &&
       !GrowBuffer(unit, std::max<std::int64_t>(512, end - unit.bufferCapacity))) {
     return {kErrorInsufficientMemory, 0};
@@ -184,7 +185,7 @@ IoResult emitRecord(OutputUnit& unit) {
   char terminator[2];
   const std::size_t terminatorLength = TerminatorOf(unit.recordType, terminator);
 
-  const std::int64_t needed = std::int64_t{unit.recordStart} + length + 4;
+  const std::int64_t needed = std::int64_t{unit.recordStart} + length + kRecordTailRoom;
   if (needed > unit.bufferCapacity) {
     if (unit.recordLengthGiven) {
       return {kErrorRecordOverflow, 0};

@@ -26,6 +26,25 @@ inline constexpr std::size_t kMaxFileNameLength = 256;
 
 enum class CarriageControl : std::uint8_t { List, None };
 
+// Bytes the buffer keeps free after the record in progress: the terminator
+// (two bytes at most) is appended in place, with margin to spare.
+inline constexpr std::int32_t kRecordTailRoom = 4;
+
+// The record geometry of a unit without TROV_FMT_RECL, which a fresh unit
+// starts with and an open without the setting sets again.
+struct RecordGeometry {
+  std::int32_t recordLength;
+  std::int32_t recordLimit;
+  std::int32_t recordBufferLength;
+  std::uint16_t lineLimit;
+};
+inline constexpr RecordGeometry kDefaultGeometry{132, 133, 134, 80};
+
+// The buffer of a unit without TROV_BLOCKSIZE or TROV_BUFFERCOUNT, and how
+// much of it goes to the connection in one write.
+inline constexpr std::int32_t kDefaultBufferCapacity = 8192;
+inline constexpr std::int32_t kDefaultWriteChunk = 131072;
+
 // The outcome of a unit operation: 0 or a run-time error number, and the
 // operating-system error that caused it (0 when there is none).
 struct IoResult {
@@ -43,16 +62,16 @@ struct OutputUnit {
   bool deleteOnClose = false;
   RecordType recordType = RecordType::StreamCrLf;
   CarriageControl carriageControl = CarriageControl::List;
-  std::int32_t recordLength = 132;
-  std::int32_t recordLimit = 133;
-  std::int32_t recordBufferLength = 134;
-  std::uint16_t lineLimit = 80;
+  std::int32_t recordLength = kDefaultGeometry.recordLength;
+  std::int32_t recordLimit = kDefaultGeometry.recordLimit;
+  std::int32_t recordBufferLength = kDefaultGeometry.recordBufferLength;
+  std::uint16_t lineLimit = kDefaultGeometry.lineLimit;
   bool recordLengthGiven = false;
   bool readOnly = false;
   bool truncatePending = false;
   bool holdRecords = false;
-  std::int32_t bufferCapacity = 8192;
-  std::int32_t writeChunk = 131072;
+  std::int32_t bufferCapacity = kDefaultBufferCapacity;
+  std::int32_t writeChunk = kDefaultWriteChunk;
 
   // The buffer (owned; released at close) and the record in progress.
   char* buffer = nullptr;

@@ -8,6 +8,7 @@
 #include "numeric/binary128.h"
 #include "editing/edit_real.h"
 #include "records/real_edit_arguments.h"
+#include "records/statement_options.h"
 
 namespace qmr {
 

@@ -15,11 +15,6 @@
 
 namespace qmr {
 
-// Statement option bit 24: an item whose kind does not fit the descriptor is
-// first taken as the kind of the same size (4-byte integer <-> binary32,
-// 8-byte integer <-> binary64).
-inline constexpr std::uint32_t kOptionMapKindBySize = 1u << 24;
-
 struct FormattedFieldPlan {
   int error = 0;  // 61 (kind does not fit) or 62 (descriptor not edited here)
   std::int32_t width = 0;

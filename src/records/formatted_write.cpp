@@ -10,15 +10,13 @@
 #include "channels/run_time_error_numbers.h"
 #include "records/format_cursor.h"
 #include "records/formatted_field.h"
+#include "records/statement_options.h"
 #include "records/statement_unit.h"
 #include "records/write_items.h"
 
 namespace qmr {
 
 namespace {
-
-// Statement option bit 25: output conversion errors are not reported.
-constexpr std::uint32_t kOptionNoConversionError = 1u << 25;
 
 // The statement in progress. Statements never interleave, so one is enough;
 // it holds the unit's format cursor from Begin to the statement's end.

@@ -9,15 +9,13 @@
 #include "channels/run_time_error_numbers.h"
 #include "records/integer_field.h"
 #include "records/list_fields.h"
+#include "records/statement_options.h"
 #include "records/statement_unit.h"
 #include "records/write_items.h"
 
 namespace qmr {
 
 namespace {
-
-constexpr std::uint32_t kOptionBlankAfterNumber = 1u << 18;
-constexpr std::uint32_t kOptionNoBlankAfterNumber = 1u << 26;
 
 // The statement in progress. Statements never interleave, so one is enough.
 struct Statement : StatementState {

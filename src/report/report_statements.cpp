@@ -17,6 +17,7 @@
 #include "records/report_formats.h"
 #include "records/formatted_write.h"
 #include "records/list_write.h"
+#include "records/statement_options.h"
 #include "records/write_items.h"
 
 namespace qmr {

@@ -23,6 +23,7 @@
 #include "numeric/binary128.h"
 #include "records/report_formats.h"
 #include "records/formatted_field.h"
+#include "records/statement_options.h"
 #include "records/write_items.h"
 
 namespace qmr {
@@ -333,7 +334,7 @@ TEST_F(FormattedWriteTest, ConversionErrorWhenNotSwitchedOff) {
   const Bytes program = Program({FormatBegin(), AItem(), EItem(5, 2), AItem(), FormatEnd()});
   testing::internal::CaptureStderr();
   RunStatement(kUnit, program, {Text("a", kMore), R8(1.0, kMore), Text("b", kEnd)},
-               kStatementOptions & ~(1u << 25));
+               kStatementOptions & ~kOptionNoConversionError);
   const std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_NE(messages.find("(63)"), std::string::npos) << messages;
   EXPECT_NE(messages.find("output conversion error, unit 12"), std::string::npos) << messages;

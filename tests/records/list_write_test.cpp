@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/unit_fixture.h"
+#include "records/statement_options.h"
 #include "records/write_items.h"
 
 namespace qmr::test {
