@@ -7,7 +7,7 @@
 #include "channels/run_time_error_numbers.h"
 #include "numeric/binary128.h"
 #include "editing/edit_real.h"
-#include "records/real_edit_arguments.h"
+#include "formats/real_edit_arguments.h"
 #include "records/statement_options.h"
 
 namespace qmr {

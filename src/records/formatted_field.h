@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "numeric/real_value.h"
-#include "records/format_cursor.h"
-#include "records/format_program.h"
+#include "formats/format_cursor.h"
+#include "formats/format_program.h"
 #include "records/write_items.h"
 
 namespace qmr {

@@ -8,7 +8,7 @@
 #include "channels/output_unit.h"
 #include "channels/run_time_error.h"
 #include "channels/run_time_error_numbers.h"
-#include "records/format_cursor.h"
+#include "formats/format_cursor.h"
 #include "records/formatted_field.h"
 #include "records/statement_options.h"
 #include "records/statement_unit.h"
@@ -109,8 +109,8 @@ void Continue(ItemList itemList, const void* itemAddress) {
   for (;;) {
     if (cursor.repeatLeft >= 2) {
       --cursor.repeatLeft;
-    } else if (const int error = NextFormatItem(cursor)) {
-      FailStatement(g_statement, {error, 0});
+    } else if (!NextFormatItem(cursor)) {
+      FailStatement(g_statement, {kErrorFormatSyntax, 0});
       return;
     }
     const FormatCategory category = cursor.current.category;

@@ -11,7 +11,7 @@
 #include "channels/run_time_error.h"
 #include "numeric/processor_features.h"
 #include "platform/sleep_until_ended.h"
-#include "records/report_formats.h"
+#include "report/report_formats.h"
 #include "records/formatted_write.h"
 #include "records/statement_options.h"
 #include "records/write_items.h"

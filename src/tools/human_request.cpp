@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "editing/edit_real.h"
-#include "records/real_edit_arguments.h"
+#include "formats/real_edit_arguments.h"
 #include "tools/exact_decimal.h"
 #include "tools/field_notes.h"
 #include "tools/request_fields.h"

@@ -21,7 +21,7 @@
 #include "channels/output_unit.h"
 #include "common/format_assembly.h"
 #include "numeric/binary128.h"
-#include "records/report_formats.h"
+#include "report/report_formats.h"
 #include "records/formatted_field.h"
 #include "records/statement_options.h"
 #include "records/write_items.h"

@@ -1,4 +1,4 @@
-#include "records/real_edit_arguments.h"
+#include "formats/real_edit_arguments.h"
 
 namespace qmr {
 

@@ -11,8 +11,8 @@
 
 #include "editing/edit_real.h"
 #include "numeric/real_value.h"
-#include "records/format_cursor.h"
-#include "records/format_program.h"
+#include "formats/format_cursor.h"
+#include "formats/format_program.h"
 
 namespace qmr {
 
