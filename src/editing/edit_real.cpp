@@ -105,22 +105,17 @@ DigitResult ComputeDigits(const EditContext& ctx, const RealValue& value, bool f
 
 }  // namespace edit
 
-EditStatus EditReal(const RealValue& value, std::int32_t w, std::int8_t k, std::int16_t d,
-                    std::int32_t gWidth, std::int16_t e, EditFlags flags, EditOptions options, char* out) {
+EditStatus EditReal(const RealValue& value, const EditRequest& request, char* out) {
   edit::EditContext ctx;
-  if (!ReadShape(flags, ctx.shape)) return EditStatus::EditBadRequest;
+  if (!ReadShape(request.flags, ctx.shape)) return EditStatus::EditBadRequest;
   // A field of no characters can show nothing; nothing is written.
-  if (w <= 0) return EditStatus::EditOverflow;
+  if (request.w <= 0) return EditStatus::EditOverflow;
+  static_cast<EditRequest&>(ctx) = request;
   ctx.value = value;
-  ctx.w = w;
-  ctx.k = k;
-  ctx.d = d;
-  ctx.gWidth = gWidth;
-  ctx.e = e;
-  ctx.flags = flags;
-  ctx.options = options;
-  ctx.rounding = ReadRounding(flags);
+  ctx.rounding = ReadRounding(request.flags);
   ctx.out = out;
+  const std::int32_t w = request.w;
+  const std::int16_t d = request.d;
 
   const RealClass cls = Decode(value).cls;
   if (cls == RealClass::NaN || cls == RealClass::Infinity) return edit::EditSpecialValue(ctx);
