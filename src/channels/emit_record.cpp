@@ -5,10 +5,11 @@
 #include <limits>
 #include <new>
 
-#include "channels/console_unit.h"
-#include "channels/control_events.h"
+#include "channels/report_completion.h"
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
+#include "channels/unit_table.h"
+#include "channels/unit_bytes.h"
 #include "platform/file_system.h"
 
 namespace qmr {
@@ -49,14 +50,14 @@ bool GrowBuffer(OutputUnit& unit, std::int64_t by) {
 
 }  // namespace
 
-void beginRecord(OutputUnit& unit) {
+void BeginRecord(OutputUnit& unit) {
   const std::int32_t room = unit.bufferCapacity - unit.recordStart;
   std::memset(unit.Record(), ' ', static_cast<std::size_t>(std::min(unit.recordBufferLength, room)));
   unit.position = 0;
   unit.furthest = 0;
 }
 
-IoResult growRecordArea(OutputUnit& unit, std::int32_t needed) {
+IoResult GrowRecordArea(OutputUnit& unit, std::int32_t needed) {
   if (needed <= unit.recordLimit) {
     return {};
   }
@@ -87,36 +88,6 @@ IoResult ReserveRecordSpace(OutputUnit& unit, std::int32_t characters) {
     return {kErrorInsufficientMemory, 0};
   }
   return {};
-}
-
-IoResult WriteUnitBytes(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
-  return unit.isConsole ? WriteConsoleBytes(unit, data, size, written)
-                        : WriteInChunks(unit, data, size, written);
-}
-
-IoResult WriteInChunks(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
-  const auto chunk = static_cast<std::size_t>(std::max(unit.writeChunk, 1));
-  std::size_t done = 0;
-  IoResult result;
-  while (done < size) {
-    const platform::WriteOutcome outcome =
-        platform::WriteOnce(unit.handle, data + done, std::min(size - done, chunk));
-    if (outcome.error != 0) {
-      result = {kErrorWrite, outcome.error};
-      break;
-    }
-    if (outcome.written == 0) {
-      // A call that writes nothing would leave the record half written with
-      // no error to show for it; report it as the failed write it is.
-      result = {kErrorWrite, 0};
-      break;
-    }
-    done += outcome.written;
-  }
-  if (written != nullptr) {
-    *written = done;
-  }
-  return result;
 }
 
 namespace {
@@ -163,7 +134,7 @@ bool NoteHeldRecordEnd(OutputUnit& unit, std::int32_t end) {
 
 }  // namespace
 
-IoResult flushUnit(OutputUnit& unit) {
+IoResult FlushUnit(OutputUnit& unit) {
   std::lock_guard guard(UnitLock());
   if (!unit.connected || unit.recordStart == 0) {
     return {};
@@ -173,7 +144,7 @@ IoResult flushUnit(OutputUnit& unit) {
   return result;
 }
 
-IoResult emitRecord(OutputUnit& unit) {
+IoResult EmitRecord(OutputUnit& unit) {
   std::lock_guard guard(UnitLock());
   if (!unit.connected) {
     return {};

@@ -7,6 +7,7 @@
 #include "channels/message_line.h"
 #include "channels/message_text.h"
 #include "channels/text_mode.h"
+#include "channels/unit_closing.h"
 #include "platform/diagnostic_output.h"
 #include "platform/file_system.h"
 

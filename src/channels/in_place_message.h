@@ -4,6 +4,7 @@
 // preparation every message stream needs first.
 #include "channels/message_arguments.h"
 #include "channels/output_unit.h"
+#include "channels/unit_closing.h"
 
 namespace qmr {
 

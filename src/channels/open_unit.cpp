@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "channels/console_unit.h"
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
 #include "channels/unit_open_steps.h"
+#include "channels/unit_table.h"
 #include "platform/file_system.h"
 
 namespace qmr {
@@ -138,7 +138,7 @@ IoResult ConnectDevice(OutputUnit& unit, std::string_view name) {
 
 }  // namespace
 
-IoResult openUnit(std::int32_t unitNumber, const char* name, std::size_t nameLength, const char* status,
+IoResult OpenUnit(std::int32_t unitNumber, const char* name, std::size_t nameLength, const char* status,
                   std::size_t statusLength, std::string* failedFileName) {
   auto unit = std::make_unique<OutputUnit>();
   unit->unitNumber = unitNumber;

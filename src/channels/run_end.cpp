@@ -6,6 +6,8 @@
 #include "channels/diagnostic_settings.h"
 #include "channels/in_place_message.h"
 #include "channels/traceback_context.h"
+#include "channels/unit_table.h"
+#include "channels/unit_closing.h"
 #include "platform/process_control.h"
 #include "platform/terminal.h"
 #include "platform/thread_parking.h"
@@ -46,7 +48,7 @@ bool TryClaimProcessEnd(AbortDeadline giveUpAt) {
 void EndRun(int status, bool breakIfDebugged) {
   ClaimProcessEnd();
   // A unit that fails to close now changes nothing: the run ends with `status`.
-  (void)closeAllUnits();
+  (void)CloseAllUnits();
   CloseTracebackContext();
   platform::RestoreTerminalMode();
   if (breakIfDebugged) {

@@ -5,9 +5,9 @@
 // Every road that ends a run (a severe error, a console control event, an
 // ending signal, a processor exception, the finish) first claims the end,
 // so that only one of them closes the units and names the status.
-#include <chrono>
-
+#include "channels/abort_patience.h"
 #include "channels/output_unit.h"
+#include "channels/unit_closing.h"
 
 namespace qmr {
 
@@ -16,16 +16,6 @@ namespace qmr {
 // the finish) then waits here until the process is gone. Can be claimed more
 // than once by the same thread.
 void ClaimProcessEnd();
-
-// How long an abort path waits for a lock another thread holds (the unit
-// lock, the process end) before it ends the run without it: long enough for
-// any write to a disk file to finish. Only a write to a pipe, FIFO or
-// terminal that nobody drains (a stalled reader, a terminal stopped with
-// Ctrl+S) keeps a lock longer, and such a write may never finish.
-// One abort path shares one such deadline among all its waits.
-inline constexpr std::chrono::milliseconds kAbortPatience{2000};
-using AbortDeadline = std::chrono::steady_clock::time_point;
-inline AbortDeadline AbortDeadlineFromNow() { return std::chrono::steady_clock::now() + kAbortPatience; }
 
 // True once a thread has claimed the process end.
 bool ProcessEndClaimed();
@@ -55,7 +45,7 @@ bool HaltOtherWork(AbortDeadline giveUpAt);
 // nothing freed) when HaltOtherWork took the unit lock, closes the traceback
 // context and restores the terminal. Once per process: a second call (a
 // fault inside the first) returns at once, so no held byte is written twice.
-// Returns the first failure of the closing, as closeAllUnits does.
+// Returns the first failure of the closing, as CloseAllUnits does.
 CloseFailure CloseHaltedRun();
 
 // What a failure of the halted closing does to the end of the run.

@@ -8,6 +8,7 @@
 #include "channels/output_unit.h"
 #include "channels/run_time_error.h"
 #include "channels/run_time_error_numbers.h"
+#include "channels/emit_record.h"
 #include "formats/format_cursor.h"
 #include "records/formatted_field.h"
 #include "records/statement_options.h"
@@ -31,7 +32,7 @@ bool EmitAndBegin() {
   if (!EmitStatementRecord(g_statement)) {
     return false;
   }
-  beginRecord(*g_statement.unit);
+  BeginRecord(*g_statement.unit);
   return true;
 }
 
@@ -69,7 +70,7 @@ bool PlaceItem(const OutputItem& item) {
   }
   const auto end32 = static_cast<std::int32_t>(end);
   if (end32 > unit.recordLimit) {
-    if (IoResult result = growRecordArea(unit, end32)) {
+    if (IoResult result = GrowRecordArea(unit, end32)) {
       FailStatement(g_statement, result);
       return false;
     }
@@ -173,7 +174,7 @@ void FormattedWrite::Begin(std::int32_t unitNumber, std::uint32_t options, ItemL
   // The unit's connection modes are all at their defaults (processor sign,
   // no rounding request, decimal point), which is what the reset gives.
   ResetFormatCursor(g_statement.cursor, format);
-  beginRecord(*unit);
+  BeginRecord(*unit);
   Continue(itemList, itemAddress);
 }
 

@@ -7,6 +7,7 @@
 #include "channels/output_unit.h"
 #include "channels/run_time_error.h"
 #include "channels/run_time_error_numbers.h"
+#include "channels/emit_record.h"
 #include "records/integer_field.h"
 #include "records/list_fields.h"
 #include "records/statement_options.h"
@@ -29,7 +30,7 @@ Statement g_statement;
 
 void NewRecord() {
   OutputUnit& unit = *g_statement.unit;
-  beginRecord(unit);
+  BeginRecord(unit);
   g_statement.leadingBlankPending = true;
   g_statement.previousItemKind.reset();
   g_statement.room = unit.lineLimit;

@@ -6,9 +6,13 @@
 
 #include "channels/console_unit.h"
 #include "channels/control_events.h"
+#include "channels/report_completion.h"
 #include "channels/key_poll.h"
 #include "channels/output_unit.h"
 #include "channels/run_time_error.h"
+#include "channels/unit_table.h"
+#include "channels/open_unit.h"
+#include "channels/emit_record.h"
 #include "numeric/processor_features.h"
 #include "platform/sleep_until_ended.h"
 #include "report/report_formats.h"
@@ -40,7 +44,7 @@ void OpenResultFile(const std::array<char, kFileNameLength>& fileName) {
   constexpr std::string_view kStatus = "unknown";
   std::string failedName;
   const IoResult result =
-      openUnit(kResultUnit, fileName.data(), fileName.size(), kStatus.data(), kStatus.size(), &failedName);
+      OpenUnit(kResultUnit, fileName.data(), fileName.size(), kStatus.data(), kStatus.size(), &failedName);
   if (result) {
     FailIoStatement(kResultUnit, failedName, result.number, result.systemError);
   }
@@ -54,7 +58,7 @@ void WriteOutHeldRecords() {
   if (unit == nullptr) {
     return;
   }
-  if (const IoResult result = flushUnit(*unit)) {
+  if (const IoResult result = FlushUnit(*unit)) {
     FailIoStatement(kResultUnit, unit->fileName, result.number, result.systemError);
   }
 }

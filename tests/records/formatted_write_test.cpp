@@ -19,6 +19,9 @@
 
 #include "channels/console_unit.h"
 #include "channels/output_unit.h"
+#include "channels/unit_table.h"
+#include "channels/unit_closing.h"
+#include "channels/open_unit.h"
 #include "common/format_assembly.h"
 #include "numeric/binary128.h"
 #include "report/report_formats.h"
@@ -101,13 +104,13 @@ class FormattedWriteTest : public ::testing::Test {
     directory_ = pattern;
     path_ = directory_ + "/records.txt";
     std::string failedName;
-    const IoResult result = openUnit(kUnit, path_.data(), path_.size(), "UNKNOWN", 7, &failedName);
+    const IoResult result = OpenUnit(kUnit, path_.data(), path_.size(), "UNKNOWN", 7, &failedName);
     ASSERT_FALSE(result) << result.number;
     unit_ = FindUnit(kUnit);
     ASSERT_NE(unit_, nullptr);
   }
   void TearDown() override {
-    closeAllUnits();
+    CloseAllUnits();
     std::filesystem::remove_all(directory_);
   }
   std::string Records() const { return ReadFile(path_); }
@@ -436,9 +439,9 @@ TEST_F(FormattedWriteDeathTest, StatementFailures) {
     const std::string path = directory_ + "/failure" + std::to_string(i) + ".txt";
     EXPECT_EXIT(
         {
-          closeAllUnits();
+          CloseAllUnits();
           std::string failedName;
-          if (!openUnit(kUnit, path.data(), path.size(), "UNKNOWN", 7, &failedName)) {
+          if (!OpenUnit(kUnit, path.data(), path.size(), "UNKNOWN", 7, &failedName)) {
             RunStatement(kUnit, c.program, c.calls, c.options);
           }
         },
