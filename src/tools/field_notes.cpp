@@ -93,6 +93,8 @@ std::string ExactlyRounded(const RealValue& value, std::int64_t shift, std::int6
   } else {
     kept = all.substr(0, static_cast<std::size_t>(keep));
     const std::string_view rest = std::string_view(all).substr(static_cast<std::size_t>(keep));
+    // A whole value's expansion ends in its zeros: cutting only those cuts nothing.
+    cutNonzero = rest.find_first_not_of('0') != std::string_view::npos;
     if (rest[0] > '5') {
       cut = 1;
     } else if (rest[0] < '5') {
