@@ -108,6 +108,32 @@ TEST(FieldNotes, DirectedRoundingOfWholeValues) {
   }
 }
 
+// Exact rounding that carries past the field's first digit is written in the
+// field's shape with one more digit, its sign kept.
+TEST(FieldNotes, ACarryPastTheFirstDigit) {
+  const struct {
+    const char* descriptor;
+    const char* value;
+    const char* field;
+    const char* notes;
+  } cases[] = {
+      {"RD,EN12.0", "-9.4", "     -9.E+00",
+       "  EN's second rounding changed the digits; exactly rounded: -10.E+00"},
+      {"RU,EN12.0", "9.4", "      9.E+00",
+       "  EN's second rounding changed the digits; exactly rounded: 10.E+00"},
+      // 9.9 / 10 is 0.99 in binary, but 9.9 is stored a little above 9.9.
+      {"RU,-1P,F3.2", "9.9", ".99",
+       "  the scale factor, applied in binary arithmetic, changed the digits; exactly rounded: 1.00"},
+      {"RU,-1P,F4.2", "9.9", "0.99",
+       "  the scale factor, applied in binary arithmetic, changed the digits; exactly rounded: 1.00"},
+  };
+  for (const auto& c : cases) {
+    const Answer a = Ask(c.descriptor, c.value);
+    EXPECT_EQ(a.field, c.field) << c.descriptor << ' ' << c.value;
+    EXPECT_EQ(a.notes, c.notes) << c.descriptor << ' ' << c.value;
+  }
+}
+
 // A random value with a few decimals, so that ties and near-ties come up.
 double ShortDecimal(std::mt19937_64& rng) {
   std::uniform_int_distribution<int> places(1, 7);
