@@ -93,6 +93,8 @@ std::string ExactlyRounded(const RealValue& value, std::int64_t shift, std::int6
   } else {
     kept = all.substr(0, static_cast<std::size_t>(keep));
     const std::string_view rest = std::string_view(all).substr(static_cast<std::size_t>(keep));
+    // A whole value's expansion ends in its zeros: cutting only those cuts nothing.
+    cutNonzero = rest.find_first_not_of('0') != std::string_view::npos;
     if (rest[0] > '5') {
       cut = 1;
     } else if (rest[0] < '5') {
@@ -123,15 +125,20 @@ std::string ExactlyRounded(const RealValue& value, std::int64_t shift, std::int6
   return WithoutLeadingZeros(kept);
 }
 
-// The field with its digits replaced by `digits` (as many as the field has,
-// leading zeros added); a plain "digits x 10^power" where they do not fit.
+// The field with its digits replaced by `digits` (leading zeros added); a
+// carry past the first digit widens the integer part, as a wider field would
+// show it ("-9.E+00" becomes "-10.E+00", ".99" "1.00").
 std::string InFieldShape(std::string_view field, const ShownNumber& shown, const std::string& digits) {
   const std::string trimmed(field.substr(field.find_first_not_of(' ')));
   std::string text = trimmed.substr(0, trimmed.find_last_not_of(' ') + 1);
   if (digits.size() > shown.digits.size()) {
-    return digits + " x 10^" + std::to_string(shown.lastPower);
+    const std::size_t extra = digits.size() - shown.digits.size();
+    const std::size_t at =
+        shown.integerDigits > 0 ? text.find_first_of("0123456789") : text.find_first_of(".,");
+    text.insert(at, extra, '0');
   }
-  std::string padded = std::string(shown.digits.size() - digits.size(), '0') + digits;
+  std::string padded =
+      std::string(std::max(shown.digits.size(), digits.size()) - digits.size(), '0') + digits;
   std::size_t next = 0;
   for (char& c : text) {
     if (next == padded.size()) break;

@@ -84,6 +84,56 @@ TEST(FieldNotes, EachReasonWithItsExample) {
       << v;
 }
 
+// Rounding up or down away from zero takes place only when something nonzero
+// is cut off: a whole value's zeros past the field's last digit are nothing.
+TEST(FieldNotes, DirectedRoundingOfWholeValues) {
+  const struct {
+    const char* descriptor;
+    const char* value;
+    const char* field;
+    const char* notes;
+  } cases[] = {
+      {"RU,EN12.2", "1230", "    1.23E+03", ""},
+      {"RD,EN12.2", "-1230", "   -1.23E+03", ""},
+      {"RU,EN12.1", "1230", "     1.2E+03",  // 1.23 halved up to 1.2; 1230 rounded up is 1300
+       "  EN's second rounding changed the digits; exactly rounded: 1.3E+03"},
+      {"RU,-2P,F10.1", "1200", "      12.0", ""},
+      {"RD,-2P,F10.1", "-1250", "     -12.5", ""},
+      {"RU,ES50.39", "1e45_16", "     1.000000000000000000000000000000000000000E+45", ""},
+  };
+  for (const auto& c : cases) {
+    const Answer a = Ask(c.descriptor, c.value);
+    EXPECT_EQ(a.field, c.field) << c.descriptor << ' ' << c.value;
+    EXPECT_EQ(a.notes, c.notes) << c.descriptor << ' ' << c.value;
+  }
+}
+
+// Exact rounding that carries past the field's first digit is written in the
+// field's shape with one more digit, its sign kept.
+TEST(FieldNotes, ACarryPastTheFirstDigit) {
+  const struct {
+    const char* descriptor;
+    const char* value;
+    const char* field;
+    const char* notes;
+  } cases[] = {
+      {"RD,EN12.0", "-9.4", "     -9.E+00",
+       "  EN's second rounding changed the digits; exactly rounded: -10.E+00"},
+      {"RU,EN12.0", "9.4", "      9.E+00",
+       "  EN's second rounding changed the digits; exactly rounded: 10.E+00"},
+      // 9.9 / 10 is 0.99 in binary, but 9.9 is stored a little above 9.9.
+      {"RU,-1P,F3.2", "9.9", ".99",
+       "  the scale factor, applied in binary arithmetic, changed the digits; exactly rounded: 1.00"},
+      {"RU,-1P,F4.2", "9.9", "0.99",
+       "  the scale factor, applied in binary arithmetic, changed the digits; exactly rounded: 1.00"},
+  };
+  for (const auto& c : cases) {
+    const Answer a = Ask(c.descriptor, c.value);
+    EXPECT_EQ(a.field, c.field) << c.descriptor << ' ' << c.value;
+    EXPECT_EQ(a.notes, c.notes) << c.descriptor << ' ' << c.value;
+  }
+}
+
 // A random value with a few decimals, so that ties and near-ties come up.
 double ShortDecimal(std::mt19937_64& rng) {
   std::uniform_int_distribution<int> places(1, 7);
