@@ -1,4 +1,6 @@
 // Starting, growing and ending records, and handing their bytes on.
+#include "channels/emit_record.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +57,16 @@ void BeginRecord(OutputUnit& unit) {
   std::memset(unit.Record(), ' ', static_cast<std::size_t>(std::min(unit.recordBufferLength, room)));
   unit.position = 0;
   unit.furthest = 0;
+}
+
+std::int32_t RecordPosition(const OutputUnit& unit) { return unit.position; }
+
+IoResult PutRecordText(OutputUnit& unit, const char* text, std::int32_t count) {
+  if (count <= 0) {
+    return {};
+  }
+  return PlaceRecordField(unit, count,
+                          [&](char* at) { std::memcpy(at, text, static_cast<std::size_t>(count)); });
 }
 
 IoResult GrowRecordArea(OutputUnit& unit, std::int32_t needed) {

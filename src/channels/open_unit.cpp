@@ -1,6 +1,8 @@
 // The open of a named unit: status word, name clean-up, device names, the
 // absolute path, the connection with its read-only fall-back, and the steps
 // shared with the console.
+#include "channels/open_unit.h"
+
 #include <array>
 #include <cctype>
 #include <string>

@@ -63,7 +63,7 @@ bool PlaceItem(const OutputItem& item) {
     FailStatement(g_statement, {plan.error, 0});
     return false;
   }
-  const std::int64_t end = std::int64_t{unit.position} + plan.width;
+  const std::int64_t end = std::int64_t{RecordPosition(unit)} + plan.width;
   if (end > std::numeric_limits<std::int32_t>::max() - 8) {
     FailStatement(g_statement, {kErrorRecordOverflow, 0});
     return false;
@@ -75,16 +75,15 @@ bool PlaceItem(const OutputItem& item) {
       return false;
     }
   }
-  if (IoResult result = ReserveRecordSpace(unit, end32)) {
+  if (IoResult result = PlaceRecordField(unit, plan.width, [&](char* at) {
+        if (!WriteFormattedField(plan, descriptor, item, s.cursor, at) &&
+            (s.options & kOptionNoConversionError) == 0) {
+          s.cursor.deferredError = kErrorOutputConversion;
+        }
+      })) {
     FailStatement(g_statement, result);
     return false;
   }
-  if (!WriteFormattedField(plan, descriptor, item, s.cursor, unit.Record() + unit.position) &&
-      (s.options & kOptionNoConversionError) == 0) {
-    s.cursor.deferredError = kErrorOutputConversion;
-  }
-  unit.position = end32;
-  unit.furthest = std::max(unit.furthest, unit.position);
   return true;
 }
 

@@ -43,12 +43,10 @@ bool Put(const char* text, std::int32_t count) {
   if (count <= 0) {
     return true;
   }
-  if (IoResult result = ReserveRecordSpace(unit, unit.position + count)) {
+  if (IoResult result = PutRecordText(unit, text, count)) {
     FailStatement(g_statement, result);
     return false;
   }
-  std::memcpy(unit.Record() + unit.position, text, static_cast<std::size_t>(count));
-  unit.position += count;
   g_statement.room = std::max(0, g_statement.room - count);
   return true;
 }
@@ -71,7 +69,7 @@ void PlaceCharacter(const char* text, std::int32_t n) {
   if (s.previousItemKind && IsNumericKind(*s.previousItemKind) && s.blankAfterNumber && s.room > 0) {
     if (!PutBlank()) return;
   }
-  if (n > r0 && unit.position > 0) {
+  if (n > r0 && RecordPosition(unit) > 0) {
     if (!EmitStatementRecord(g_statement)) return;
     NewRecord();
   }
@@ -110,14 +108,13 @@ void PlaceNumber(const OutputItem& item) {
     if (!EmitStatementRecord(g_statement)) return;
     NewRecord();
   }
-  if (IoResult result = ReserveRecordSpace(unit, unit.position + field.width)) {
+  // A value that does not fit its field is an output conversion error, which
+  // the program's statements switch off: the field keeps what was written.
+  if (IoResult result =
+          PlaceRecordField(unit, field.width, [&](char* at) { (void)EditListField(item, field, at); })) {
     FailStatement(g_statement, result);
     return;
   }
-  // A value that does not fit its field is an output conversion error, which
-  // the program's statements switch off: the field keeps what was written.
-  (void)EditListField(item, field, unit.Record() + unit.position);
-  unit.position += field.width;
   s.room = std::max(0, s.room - field.width);
   s.previousItemKind = item.kind;
   s.leadingBlankPending = false;
@@ -126,7 +123,7 @@ void PlaceNumber(const OutputItem& item) {
 void EndStatement() {
   Statement& s = g_statement;
   OutputUnit& unit = *s.unit;
-  if (unit.position == 0 && s.leadingBlankPending) {
+  if (RecordPosition(unit) == 0 && s.leadingBlankPending) {
     if (unit.recordBufferLength < 2) {
       FailStatement(g_statement, {kErrorRecordOverflow, 0});
       return;
