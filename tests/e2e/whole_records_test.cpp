@@ -24,13 +24,7 @@ namespace fs = std::filesystem;
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
 // A run that stops before the key wait needs no terminal.
-RunOptions Qmr(Settings set) {
-  RunOptions options;
-  options.argv = {QMR_BINARY};
-  options.timeout = std::chrono::seconds(20);
-  options.set = std::move(set);
-  return options;
-}
+RunOptions Qmr(Settings set) { return RunOptions::Of({QMR_BINARY}).WithEnvironment(std::move(set)); }
 
 // The longest run of whole records at the start of `report` that fits in
 // `limit` bytes.
