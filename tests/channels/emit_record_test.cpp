@@ -16,7 +16,6 @@
 #include "channels/unit_table.h"
 #include "channels/unit_closing.h"
 #include "channels/emit_record.h"
-#include "common/sweep.h"
 #include "common/unit_fixture.h"
 #include "platform/file_system.h"
 
@@ -205,8 +204,9 @@ TEST_F(EmitRecordTest, FailedFirstCutWritesNothingAndIsErrorDuringWrite) {
 
 // A write that stops part-way (a file-size limit, a full disk) leaves the
 // file ending with the last record that reached it whole, whatever the
-// limit and whether records were held; the error is the write's own. Every
-// limit from nothing to the whole output is tried.
+// limit and whether records were held; the error is the write's own. The
+// limits are the record boundaries: nothing, and one short of, at and one
+// past every record's end (held writes end at record ends too).
 TEST_F(EmitRecordTest, WriteFailingPartWayLeavesWholeRecordsOnly) {
   std::vector<std::string> records;
   std::vector<std::size_t> ends;  // where each record ends in the output
@@ -216,10 +216,15 @@ TEST_F(EmitRecordTest, WriteFailingPartWayLeavesWholeRecordsOnly) {
     all += records.back() + "\r\n";
     ends.push_back(all.size());
   }
-  const std::size_t step = SweepCount(10) == 10 ? 1 : 7;
+  std::vector<std::size_t> limits = {0};
+  for (const std::size_t end : ends) {
+    for (const std::size_t limit : {end - 1, end, end + 1}) {
+      if (limit > limits.back() && limit < all.size()) limits.push_back(limit);
+    }
+  }
   for (const bool hold : {false, true}) {
     for (const int error : {EFBIG, ENOSPC}) {
-      for (std::size_t limit = 0; limit < all.size(); limit += step) {
+      for (const std::size_t limit : limits) {
         SCOPED_TRACE(testing::Message()
                      << (hold ? "held" : "at once") << ", errno " << error << ", limit " << limit);
         std::filesystem::remove(PathOf("unit.txt"));
