@@ -6,15 +6,13 @@
 // are held, the finished records before it. Record positions are counted from
 // `recordStart`.
 //
-// Implemented in unit_table.cpp (the connected units, their lock, closing
-// them), open_unit.cpp (OpenUnit), console_unit.cpp (ConnectConsoleUnit) and
-// emit_record.cpp (the record area and the bytes of each record).
-#include <chrono>
+// The types alone: the operations on units have a header each, unit_table.h
+// (the connected units and their lock), open_unit.h, console_unit.h,
+// emit_record.h (the record area: the statements write a record only
+// through it), unit_bytes.h with console_write.h and chunked_write.h (where
+// a record's bytes go) and unit_closing.h.
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "channels/record_type.h"
