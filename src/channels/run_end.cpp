@@ -24,10 +24,8 @@ std::recursive_timed_mutex& ProcessEndLock() {
   return lock;
 }
 
-}  // namespace
-
-namespace {
 std::atomic<bool> g_processEndClaimed{false};
+
 }  // namespace
 
 void ClaimProcessEnd() {
