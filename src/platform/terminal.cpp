@@ -232,7 +232,22 @@ bool PrepareConsoleInput() {
   // Back in the foreground after a time in the background, the mode in
   // force is whatever the shell left; it is switched again.
   const bool cameBack = g_inBackground && foreground == Foreground::Ours;
+  const bool wentAway = !g_inBackground && foreground == Foreground::Other;
   g_inBackground = foreground == Foreground::Other;
+  if (wentAway) {
+    // Out of the foreground without a stop: a wrapper without job control
+    // ran this process in its own group and has left, and the shell has
+    // the terminal again. The mode goes back now, not at the end of a wait
+    // that may last for ever, so that the shell is not left typing blind.
+    // The ending still puts it back once more: a shell (bash) may have
+    // taken the key wait's mode for its own as the wrapper left, and sets
+    // it again for what it runs.
+    const JobControlHeldOff heldOff;
+    const bool switched = g_modeState.load() == kSwitched;
+    if (PutBackIfOurs() && switched) {
+      g_modeState.store(kSwitched);
+    }
+  }
   if (g_inBackground || g_ending.load() || (g_modeState.load() == kSwitched && !cameBack)) {
     return true;
   }

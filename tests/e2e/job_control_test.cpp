@@ -147,6 +147,11 @@ TEST_P(JobControl, BackgroundRunOfAWrapperThatLeftGivesTheModeBackWhenKilled) {
   ASSERT_TRUE(terminal.WaitForOutput(kPrompt, kPatience, from)) << terminal.output().substr(from);
   ASSERT_TRUE(shell.WaitForPrompt(terminal.output().find(kPrompt, from), kPatience));
   EXPECT_LT(CpuSecondsInASecond(pid), 0.2) << "the wait left in the background does not sleep";
+  // Left in the background, qmr has given the mode back at once: the shell
+  // does not type blind while the wait goes on. dash keeps no mode of its
+  // own and shows it every time; bash may have taken the key wait's mode
+  // for its own in the instant the wrapper left.
+  if (std::string(GetParam()) == "/bin/dash") ExpectCooked(shell.TerminalMode(), "left in the background");
 
   // The shell may have taken the key wait's mode for its own when the
   // wrapper left; whatever it thinks, qmr gives it back as it ends.
