@@ -238,9 +238,10 @@ void CheckAnswers(const std::vector<RealValue>& values, int digits, const std::s
 void CheckFields(const std::vector<RealValue>& values, int digits, const std::string& suffix) {
   const EsShape es = EsFor(digits);
   char out[160];
+  const qmr::EditRequest request{
+      .w = es.w, .d = static_cast<std::int16_t>(es.d), .flags = qmr::Scientific | qmr::RoundingValid};
   for (const RealValue& v : values) {
-    qmr::EditReal(v, es.w, 0, static_cast<std::int16_t>(es.d), 0, 0, qmr::Scientific | qmr::RoundingValid, 0,
-                  out);
+    qmr::EditReal(v, request, out);
     out[es.w] = '\0';
     MustAgree("qmr_field", suffix, out, v, digits);
   }
@@ -249,10 +250,11 @@ void CheckFields(const std::vector<RealValue>& values, int digits, const std::st
 void RunField(benchmark::State& state, const std::vector<RealValue>& values, int digits) {
   const EsShape es = EsFor(digits);
   char field[160];
+  const qmr::EditRequest request{
+      .w = es.w, .d = static_cast<std::int16_t>(es.d), .flags = qmr::Scientific | qmr::RoundingValid};
   std::size_t i = 0;
   for (auto _ : state) {
-    const qmr::EditStatus s = qmr::EditReal(values[i++ & 1023], es.w, 0, static_cast<std::int16_t>(es.d), 0,
-                                            0, qmr::Scientific | qmr::RoundingValid, 0, field);
+    const qmr::EditStatus s = qmr::EditReal(values[i++ & 1023], request, field);
     benchmark::DoNotOptimize(s);
     benchmark::ClobberMemory();
   }

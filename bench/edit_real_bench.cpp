@@ -33,7 +33,7 @@ void ListDirected32(benchmark::State& state) {
   for (auto _ : state) {
     const RealValue v = RealValue::FromFloat(static_cast<float>(values[i++ & 1023]));
     benchmark::DoNotOptimize(
-        EditReal(v, 15, 1, 7, 15, 2, qmr::ExponentDigitsGiven | qmr::RoundingValid, 0, field));
+        EditReal(v, {15, 1, 7, 15, 2, qmr::ExponentDigitsGiven | qmr::RoundingValid}, field));
     benchmark::ClobberMemory();
   }
 }
@@ -45,7 +45,7 @@ void ListDirected64(benchmark::State& state) {
   for (auto _ : state) {
     const RealValue v = RealValue::FromDouble(values[i++ & 1023]);
     benchmark::DoNotOptimize(
-        EditReal(v, 24, 1, 15, 24, 3, qmr::ExponentDigitsGiven | qmr::RoundingValid, 0, field));
+        EditReal(v, {24, 1, 15, 24, 3, qmr::ExponentDigitsGiven | qmr::RoundingValid}, field));
     benchmark::ClobberMemory();
   }
 }
@@ -58,7 +58,7 @@ void ListDirected128(benchmark::State& state) {
     const __float128 q = values[i++ & 1023];
     const RealValue v = RealValue::FromBinary128(qmr::FromBits(std::bit_cast<qmr::uint128>(q)));
     benchmark::DoNotOptimize(
-        EditReal(v, 43, 1, 33, 43, 4, qmr::ExponentDigitsGiven | qmr::RoundingValid, 0, field));
+        EditReal(v, {43, 1, 33, 43, 4, qmr::ExponentDigitsGiven | qmr::RoundingValid}, field));
     benchmark::ClobberMemory();
   }
 }
@@ -70,7 +70,7 @@ void FormattedD24(benchmark::State& state) {
   for (auto _ : state) {
     const RealValue v = RealValue::FromDouble(values[i++ & 1023]);
     benchmark::DoNotOptimize(
-        EditReal(v, 24, 1, 15, 0, 0, qmr::ExponentForm | qmr::LetterD | qmr::RoundingValid, 0, field));
+        EditReal(v, {24, 1, 15, 0, 0, qmr::ExponentForm | qmr::LetterD | qmr::RoundingValid}, field));
     benchmark::ClobberMemory();
   }
 }

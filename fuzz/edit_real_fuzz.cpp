@@ -41,13 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto hi = in.Take<std::uint64_t>();
   // Widths up to a few thousand (and a few non-positive ones) keep every
   // call's allocation small while reaching the heap workspace.
-  const std::int32_t w = static_cast<std::int32_t>(in.Take<std::uint16_t>() % 4112) - 16;
-  const auto k = in.Take<std::int8_t>();
-  const auto d = in.Take<std::int16_t>();
-  const auto gWidth = in.Take<std::int32_t>();
-  const auto e = in.Take<std::int16_t>();
-  const auto flags = in.Take<std::uint32_t>();
-  const auto options = in.Take<std::uint32_t>();
+  qmr::EditRequest request;
+  request.w = static_cast<std::int32_t>(in.Take<std::uint16_t>() % 4112) - 16;
+  request.k = in.Take<std::int8_t>();
+  request.d = in.Take<std::int16_t>();
+  request.gWidth = in.Take<std::int32_t>();
+  request.e = in.Take<std::int16_t>();
+  request.flags = in.Take<std::uint32_t>();
+  request.options = in.Take<std::uint32_t>();
+  const std::int32_t w = request.w;
 
   qmr::RealValue value;
   switch (kindByte % 3) {
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<unsigned char> buffer(fieldSize + 2 * kGuardBytes, kGuard);
   std::memset(buffer.data() + kGuardBytes, kUntouched, fieldSize);
   char* const field = reinterpret_cast<char*>(buffer.data() + kGuardBytes);
-  const qmr::EditStatus status = qmr::EditReal(value, w, k, d, gWidth, e, flags, options, field);
+  const qmr::EditStatus status = qmr::EditReal(value, request, field);
 
   for (std::size_t i = 0; i < kGuardBytes; ++i) {
     if (buffer[i] != kGuard || buffer[kGuardBytes + fieldSize + i] != kGuard) std::abort();
@@ -73,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     case qmr::EditStatus::EditOverflow:
       // Untouched only when the field is empty or a heap workspace was refused.
-      if (untouched == fieldSize && (fieldSize == 0 || (w >= 62 || d + 2 > 64))) return 0;
+      if (untouched == fieldSize && (fieldSize == 0 || (w >= 62 || request.d + 2 > 64))) return 0;
       for (std::size_t i = 0; i < fieldSize; ++i) {
         if (field[i] != '*') std::abort();
       }

@@ -5,16 +5,10 @@
 #include <optional>
 #include <string_view>
 
+#include "channels/integer_setting.h"
 #include "channels/record_type.h"
 
 namespace qmr {
-
-// An integer setting as read: absent (or 0 where 0 means "default"), a value, or malformed.
-struct IntegerSetting {
-  enum class State : std::uint8_t { Absent, Value, Invalid };
-  State state = State::Absent;
-  std::int32_t value = 0;
-};
 
 // "0 = default" is folded into Absent when the settings are loaded, so a
 // Value is always a usable setting: recordLength n > 0, blockSize a multiple

@@ -1,17 +1,15 @@
 #pragma once
 // The console unit -1: connected at its first use to the standard output (or
-// to the file named by TRV_PRINT), and its write path.
+// to the file named by TRV_PRINT). Its write path is console_write.h.
 #include <cstddef>
 
 #include "channels/output_unit.h"
 
 namespace qmr {
 
-inline constexpr std::int32_t kConsoleUnit = -1;
-
-// Writes a console record's bytes (text and terminator); `written` (if
-// given) receives how many of them were delivered.
-IoResult WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size,
-                           std::size_t* written = nullptr);
+// Connects the console unit -1 on its first use (console_unit.cpp). When the
+// console goes to a TRV_PRINT file that cannot be opened, `failedFileName`
+// (if given) receives that file's name for the message.
+IoResult ConnectConsoleUnit(std::string* failedFileName = nullptr);
 
 }  // namespace qmr

@@ -4,8 +4,12 @@
 #include <mutex>
 
 #include "channels/output_unit.h"
+#include "channels/in_place_message.h"
+#include "channels/report_completion.h"
+#include "channels/run_end.h"
 #include "channels/run_time_error.h"
 #include "channels/run_time_error_numbers.h"
+#include "channels/unit_table.h"
 #include "platform/control_signals.h"
 #include "platform/hangup_signal.h"
 #include "platform/job_control.h"
@@ -17,42 +21,14 @@ namespace qmr {
 
 namespace {
 
-// Whether Ctrl+C came before the report was complete is decided once, by
-// whichever of the two threads gets here first.
-enum ReportState : int { kReportRunning, kReportComplete, kReportInterrupted };
-std::atomic<int> g_reportState{kReportRunning};
-// Set while the statement that completes the report runs (ReportCompletion).
-std::atomic<bool> g_completionArmed{false};
-
-// True when the run is to end as interrupted (status 130). While the report
-// is running this waits for the unit lock: the last console line may be
-// going out under it, and its emission decides. It waits at most until
-// `giveUpAt`: a console write that blocks that long (a stalled pipe, a
-// terminal stopped with Ctrl+S) has not gone out whole, so the report is
-// not complete and the interrupt came before it. `unitLockStuck` is set
-// when the wait gave up.
-bool InterruptedBeforeTheReportWasComplete(AbortDeadline giveUpAt, bool& unitLockStuck) {
-  if (g_reportState.load() == kReportRunning) {
-    const std::unique_lock guard(UnitLock(), giveUpAt);
-    unitLockStuck = !guard.owns_lock();
-    int state = kReportRunning;
-    (void)g_reportState.compare_exchange_strong(state, kReportInterrupted);
-  }
-  return g_reportState.load() == kReportInterrupted;
-}
-
 // The end of a console control event without the control thread, in signal
 // context on the thread the signal interrupted (the main thread, between two
 // changes of a unit: the unit lock defers the signals). The same end as on
 // the thread, with what signal context allows: the message line without a
 // traceback (which would allocate), written from buffers of its own.
 [[noreturn]] void EndByControlEventInPlace(ConsoleControlEvent event) {
-  bool interrupted = false;
-  if (event == ConsoleControlEvent::ControlC) {
-    int state = kReportRunning;
-    (void)g_reportState.compare_exchange_strong(state, kReportInterrupted);
-    interrupted = g_reportState.load() == kReportInterrupted;
-  }
+  const bool interrupted =
+      event == ConsoleControlEvent::ControlC && InterruptedBeforeTheReportWasCompleteInPlace();
   const AbortDeadline giveUpAt = AbortDeadlineFromNow();
   (void)TryClaimProcessEnd(giveUpAt);
   ReportRunTimeErrorInPlace(kErrorControlEvent, MessageArguments{0, {}, ConsoleControlEventName(event)});
@@ -95,21 +71,6 @@ const char* ConsoleControlEventName(ConsoleControlEvent event) {
   return "unknown";
 }
 
-ReportCompletion::ReportCompletion() {
-  // A Ctrl+C that was sent before this point and that the control thread
-  // has not taken yet came before the report was complete.
-  g_completionArmed = !platform::InterruptPending();
-}
-
-ReportCompletion::~ReportCompletion() { g_completionArmed = false; }
-
-void NoteConsoleRecordWritten() {
-  if (g_completionArmed.load()) {
-    int state = kReportRunning;
-    (void)g_reportState.compare_exchange_strong(state, kReportComplete);
-  }
-}
-
 void ConsoleControlHandler(ConsoleControlEvent event) {
   // Decided as the event arrives, waiting at most for the last console line
   // to go out. The report is complete only after that line, so 0 always
@@ -148,8 +109,6 @@ void TerminationHandler(int signal) {
   (void)CloseHaltedRun();  // ended by the signal whatever the closing met
   platform::EndProcessBySignal(signal);
 }
-
-bool RaiseWindowCloseEvent() { return platform::RaiseOwnHangup(); }
 
 void InstallConsoleControlHandler() {
   static std::once_flag once;

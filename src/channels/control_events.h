@@ -15,27 +15,6 @@ inline constexpr int kInterruptedStatus = 130;
 // The event's name in message 200: "control-C", "control-BREAK", "window-CLOSE".
 const char* ConsoleControlEventName(ConsoleControlEvent event);
 
-// Brackets the statement that completes the report (the last console line):
-// the report is complete when the console unit has written that line whole,
-// and from then on Ctrl+C ends the run with status 0. The line's emission
-// notes it under the unit lock, and a Ctrl+C decides under that lock too, so
-// the status matches what was written: 0 only after the whole line went out;
-// 130 for an event that came before it, even when the line still goes out (an
-// interrupt already waiting as the statement starts counts as before). No
-// lock is held across the statement itself, so a failure of the line is
-// reported like any other.
-class ReportCompletion {
- public:
-  ReportCompletion();
-  ~ReportCompletion();
-  ReportCompletion(const ReportCompletion&) = delete;
-  ReportCompletion& operator=(const ReportCompletion&) = delete;
-};
-
-// Called by the console unit's emission, under the unit lock, when a record
-// went out whole: inside a ReportCompletion, the report is then complete.
-void NoteConsoleRecordWritten();
-
 // Reports "program aborting due to <name> event" (an error, with the
 // traceback of the calling thread), stops the main thread between two
 // records, closes all units, restores the terminal and ends the process with
@@ -52,14 +31,6 @@ void NoteConsoleRecordWritten();
 // by `signal`'s default action, so that its parent sees it terminated by
 // that signal. No message.
 [[noreturn]] void TerminationHandler(int signal);
-
-// The terminal hung up (EIO or POLLHUP on its reads, writes or mode calls)
-// and no hang-up signal may come for it: only a session's leader gets one.
-// A closed window is the window-close event however it is noticed, so the
-// process sends itself the hang-up signal and the run ends as it does on
-// SIGHUP. Returns false when the hang-up signal is ignored (`nohup`): then
-// the run goes on without its terminal.
-bool RaiseWindowCloseEvent();
 
 // Starts the thread that turns the terminal's signals into events for
 // ConsoleControlHandler, and installs the job-control handlers that give

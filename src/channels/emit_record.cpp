@@ -1,14 +1,17 @@
 // Starting, growing and ending records, and handing their bytes on.
+#include "channels/emit_record.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 
-#include "channels/console_unit.h"
-#include "channels/control_events.h"
+#include "channels/report_completion.h"
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
+#include "channels/unit_table.h"
+#include "channels/unit_bytes.h"
 #include "platform/file_system.h"
 
 namespace qmr {
@@ -49,14 +52,24 @@ bool GrowBuffer(OutputUnit& unit, std::int64_t by) {
 
 }  // namespace
 
-void beginRecord(OutputUnit& unit) {
+void BeginRecord(OutputUnit& unit) {
   const std::int32_t room = unit.bufferCapacity - unit.recordStart;
   std::memset(unit.Record(), ' ', static_cast<std::size_t>(std::min(unit.recordBufferLength, room)));
   unit.position = 0;
   unit.furthest = 0;
 }
 
-IoResult growRecordArea(OutputUnit& unit, std::int32_t needed) {
+std::int32_t RecordPosition(const OutputUnit& unit) { return unit.position; }
+
+IoResult PutRecordText(OutputUnit& unit, const char* text, std::int32_t count) {
+  if (count <= 0) {
+    return {};
+  }
+  return PlaceRecordField(unit, count,
+                          [&](char* at) { std::memcpy(at, text, static_cast<std::size_t>(count)); });
+}
+
+IoResult GrowRecordArea(OutputUnit& unit, std::int32_t needed) {
   if (needed <= unit.recordLimit) {
     return {};
   }
@@ -68,7 +81,8 @@ IoResult growRecordArea(OutputUnit& unit, std::int32_t needed) {
   if (std::int64_t{unit.recordBufferLength} + growth > std::numeric_limits<std::int32_t>::max() - 8) {
     return {kErrorInsufficientMemory, 0};
   }
-  const std::int64_t end = std::int64_t{unit.recordStart} + unit.recordBufferLength + growth + 4;
+  const std::int64_t end =
+      std::int64_t{unit.recordStart} + unit.recordBufferLength + growth + kRecordTailRoom;
   if (end > unit.bufferCapacity && !GrowBuffer(unit, end - unit.bufferCapacity)) {
     return {kErrorInsufficientMemory, 0};
   }
@@ -80,42 +94,12 @@ IoResult growRecordArea(OutputUnit& unit, std::int32_t needed) {
 }
 
 IoResult ReserveRecordSpace(OutputUnit& unit, std::int32_t characters) {
-  const std::int64_t end = std::int64_t{unit.recordStart} + characters + 4;
+  const std::int64_t end = std::int64_t{unit.recordStart} + characters + kRecordTailRoom;
   if (end > unit.bufferCapacity &&
       !GrowBuffer(unit, std::max<std::int64_t>(512, end - unit.bufferCapacity))) {
     return {kErrorInsufficientMemory, 0};
   }
   return {};
-}
-
-IoResult WriteUnitBytes(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
-  return unit.isConsole ? WriteConsoleBytes(unit, data, size, written)
-                        : WriteInChunks(unit, data, size, written);
-}
-
-IoResult WriteInChunks(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
-  const auto chunk = static_cast<std::size_t>(std::max(unit.writeChunk, 1));
-  std::size_t done = 0;
-  IoResult result;
-  while (done < size) {
-    const platform::WriteOutcome outcome =
-        platform::WriteOnce(unit.handle, data + done, std::min(size - done, chunk));
-    if (outcome.error != 0) {
-      result = {kErrorWrite, outcome.error};
-      break;
-    }
-    if (outcome.written == 0) {
-      // A call that writes nothing would leave the record half written with
-      // no error to show for it; report it as the failed write it is.
-      result = {kErrorWrite, 0};
-      break;
-    }
-    done += outcome.written;
-  }
-  if (written != nullptr) {
-    *written = done;
-  }
-  return result;
 }
 
 namespace {
@@ -162,7 +146,7 @@ bool NoteHeldRecordEnd(OutputUnit& unit, std::int32_t end) {
 
 }  // namespace
 
-IoResult flushUnit(OutputUnit& unit) {
+IoResult FlushUnit(OutputUnit& unit) {
   std::lock_guard guard(UnitLock());
   if (!unit.connected || unit.recordStart == 0) {
     return {};
@@ -172,7 +156,7 @@ IoResult flushUnit(OutputUnit& unit) {
   return result;
 }
 
-IoResult emitRecord(OutputUnit& unit) {
+IoResult EmitRecord(OutputUnit& unit) {
   std::lock_guard guard(UnitLock());
   if (!unit.connected) {
     return {};
@@ -184,7 +168,7 @@ IoResult emitRecord(OutputUnit& unit) {
   char terminator[2];
   const std::size_t terminatorLength = TerminatorOf(unit.recordType, terminator);
 
-  const std::int64_t needed = std::int64_t{unit.recordStart} + length + 4;
+  const std::int64_t needed = std::int64_t{unit.recordStart} + length + kRecordTailRoom;
   if (needed > unit.bufferCapacity) {
     if (unit.recordLengthGiven) {
       return {kErrorRecordOverflow, 0};

@@ -13,9 +13,16 @@
 //   ParseIntegerSetting("")             -> Value 0
 //   ParseIntegerSetting("12\t")         -> Invalid
 //   ParseIntegerSetting("2147483648")   -> Invalid
-#include "channels/channel_settings.h"
+#include <cstdint>
 
 namespace qmr {
+
+// An integer setting as read: absent (or 0 where 0 means "default"), a value, or malformed.
+struct IntegerSetting {
+  enum class State : std::uint8_t { Absent, Value, Invalid };
+  State state = State::Absent;
+  std::int32_t value = 0;
+};
 
 // The text as read: Absent for nullptr (variable not set), Invalid when
 // malformed, else Value with the number (0 included).

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "channels/control_events.h"
+#include "channels/window_close_event.h"
 #include "channels/key_events.h"
 #include "platform/terminal.h"
 

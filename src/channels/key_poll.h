@@ -16,6 +16,9 @@ namespace qmr {
 // Ctrl+C and Ctrl+\ raise their signals instead of arriving as bytes.
 std::uint32_t KeyPending();
 
+// The bit of KeyPending's answer that says a key is waiting.
+inline constexpr std::uint32_t kKeyWaiting = 1u;
+
 // While the program runs as a background job the poll answers 0 without
 // touching the terminal; the wait then sleeps here until the job is brought
 // to the foreground (or the terminal hangs up). Returns at once otherwise.

@@ -2,7 +2,7 @@
 // The built-in message catalog: number, severity and text of every run-time
 // message this program can raise, ordered by number.
 #include "channels/message_text.h"
-#include "channels/run_time_error.h"
+#include "channels/message_arguments.h"
 
 namespace qmr {
 

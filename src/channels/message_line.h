@@ -5,7 +5,7 @@
 //   severe 38, unit 1, "/tmp/r/Dorurerur-QMR.rez" ->
 //   "trovik: severe (38): error during write, unit 1, file /tmp/r/Dorurerur-QMR.rez\r\n"
 #include "channels/message_text.h"
-#include "channels/run_time_error.h"
+#include "channels/message_arguments.h"
 
 namespace qmr {
 

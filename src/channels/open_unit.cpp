@@ -1,15 +1,17 @@
 // The open of a named unit: status word, name clean-up, device names, the
 // absolute path, the connection with its read-only fall-back, and the steps
 // shared with the console.
+#include "channels/open_unit.h"
+
 #include <array>
 #include <cctype>
 #include <string>
 #include <string_view>
 
-#include "channels/console_unit.h"
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
 #include "channels/unit_open_steps.h"
+#include "channels/unit_table.h"
 #include "platform/file_system.h"
 
 namespace qmr {
@@ -138,7 +140,7 @@ IoResult ConnectDevice(OutputUnit& unit, std::string_view name) {
 
 }  // namespace
 
-IoResult openUnit(std::int32_t unitNumber, const char* name, std::size_t nameLength, const char* status,
+IoResult OpenUnit(std::int32_t unitNumber, const char* name, std::size_t nameLength, const char* status,
                   std::size_t statusLength, std::string* failedFileName) {
   auto unit = std::make_unique<OutputUnit>();
   unit->unitNumber = unitNumber;

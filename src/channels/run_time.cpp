@@ -3,8 +3,11 @@
 #include "channels/channel_settings.h"
 #include "channels/control_events.h"
 #include "channels/output_unit.h"
+#include "channels/run_end.h"
 #include "channels/run_time_error.h"
 #include "channels/run_time_error_numbers.h"
+#include "channels/traceback_context.h"
+#include "channels/unit_closing.h"
 #include "platform/floating_point_control.h"
 #include "platform/process_control.h"
 #include "platform/processor_exceptions.h"
@@ -55,7 +58,7 @@ int RunTimeFinish() {
   // With no unit ever connected this closes nothing and cannot fail; every
   // unit it closes becomes unconnected, so an error below does not close
   // them a second time.
-  const CloseFailure failure = closeAllUnits();
+  const CloseFailure failure = CloseAllUnits();
   platform::RestoreTerminalMode();
   if (failure.result) {
     FailIoStatement(failure.unitNumber, failure.fileName, failure.result.number, failure.result.systemError);

@@ -10,13 +10,6 @@
 
 namespace qmr {
 
-namespace {
-
-constexpr std::int32_t kDefaultBlockUnit = 8192;
-constexpr std::int32_t kDefaultWriteChunk = 131072;
-
-}  // namespace
-
 IoResult ApplyRecordGeometry(OutputUnit& unit) {
   const IntegerSetting& recl = CurrentChannelSettings().recordLength;
   if (recl.state == IntegerSetting::State::Invalid) {
@@ -26,7 +19,7 @@ IoResult ApplyRecordGeometry(OutputUnit& unit) {
     // The line limit is n + 1 and must fit in 16 bits; the record area n + 1
     // characters plus the terminator room must fit in 32 bits.
     if (recl.value >= std::numeric_limits<std::uint16_t>::max() ||
-        recl.value > std::numeric_limits<std::int32_t>::max() - 5) {
+        recl.value > std::numeric_limits<std::int32_t>::max() - 1 - kRecordTailRoom) {
       return {kErrorInsufficientMemory, 0};
     }
     unit.recordLength = recl.value;
@@ -35,10 +28,10 @@ IoResult ApplyRecordGeometry(OutputUnit& unit) {
     unit.lineLimit = static_cast<std::uint16_t>(recl.value + 1);
     unit.recordLengthGiven = true;
   } else {
-    unit.recordLength = 132;
-    unit.recordLimit = 133;
-    unit.recordBufferLength = 134;
-    unit.lineLimit = 80;
+    unit.recordLength = kDefaultGeometry.recordLength;
+    unit.recordLimit = kDefaultGeometry.recordLimit;
+    unit.recordBufferLength = kDefaultGeometry.recordBufferLength;
+    unit.lineLimit = kDefaultGeometry.lineLimit;
     unit.recordLengthGiven = false;
   }
   return {};
@@ -70,10 +63,10 @@ IoResult FinishConnection(OutputUnit& unit, bool mayHoldRecords) {
           : 1;
   const bool blockSizeGiven =
       settings.blockSize.state == IntegerSetting::State::Value && settings.blockSize.value > 0;
-  const std::int64_t blockUnit = blockSizeGiven ? settings.blockSize.value : kDefaultBlockUnit;
+  const std::int64_t blockUnit = blockSizeGiven ? settings.blockSize.value : kDefaultBufferCapacity;
   unit.writeChunk = blockSizeGiven ? settings.blockSize.value : kDefaultWriteChunk;
-  const std::int64_t capacity =
-      std::max<std::int64_t>(std::int64_t{unit.recordBufferLength} + 4, bufferCount * blockUnit);
+  const std::int64_t capacity = std::max<std::int64_t>(
+      std::int64_t{unit.recordBufferLength} + kRecordTailRoom, bufferCount * blockUnit);
   if (capacity > std::numeric_limits<std::int32_t>::max()) {
     return {kErrorInsufficientMemory, 0};
   }

@@ -1,7 +1,8 @@
+#include "channels/unit_table.h"
+
 #include <cstdlib>
 #include <vector>
 
-#include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
 #include "platform/control_signals.h"
 #include "platform/file_system.h"
@@ -19,6 +20,8 @@ std::vector<std::unique_ptr<OutputUnit>>& Units() {
 }
 
 }  // namespace
+
+const std::vector<std::unique_ptr<OutputUnit>>& AllUnits() { return Units(); }
 
 void UnitMutex::lock() {
   platform::DeferControlSignals();
@@ -74,66 +77,6 @@ void ReleaseUnit(OutputUnit& unit) {
   std::free(unit.buffer);
   unit.buffer = nullptr;
   unit.connected = false;
-}
-
-CloseFailure closeAllUnits() {
-  std::lock_guard guard(UnitLock());
-  CloseFailure failure;
-  for (auto& unit : Units()) {
-    if (!unit->connected) {
-      continue;
-    }
-    if (!unit->readOnly) {
-      // Held records go out now, and a failure of this last write counts
-      // like that of any other.
-      const IoResult written = flushUnit(*unit);
-      if (written && !failure.result) {
-        failure = CloseFailure{written, unit->unitNumber, unit->fileName};
-      }
-    }
-    if (unit->handle >= 0 && !unit->isStandardHandle) {
-      // The close message carries no system text.
-      if (platform::CloseFile(unit->handle) != 0 && !failure.result) {
-        failure = CloseFailure{{kErrorClose, 0}, unit->unitNumber, unit->fileName};
-      }
-      if (unit->deleteOnClose) {
-        platform::RemoveFile(unit->fileName);
-      }
-    }
-    unit->handle = -1;
-    std::free(unit->buffer);
-    unit->buffer = nullptr;
-    unit->connected = false;
-  }
-  return failure;
-}
-
-CloseFailure CloseUnitsInPlace() {
-  CloseFailure failure;
-  for (auto& unit : Units()) {
-    if (!unit->connected) {
-      continue;
-    }
-    if (!unit->readOnly) {
-      // The same write as any other: an old longer file is cut first and a
-      // failed write leaves whole records only.
-      const IoResult written = flushUnit(*unit);
-      if (written && !failure.result) {
-        failure = CloseFailure{written, unit->unitNumber, unit->fileName};
-      }
-    }
-    if (unit->handle >= 0 && !unit->isStandardHandle) {
-      if (platform::CloseFile(unit->handle) != 0 && !failure.result) {
-        failure = CloseFailure{{kErrorClose, 0}, unit->unitNumber, unit->fileName};
-      }
-      if (unit->deleteOnClose) {
-        (void)platform::RemoveFile(unit->fileName);
-      }
-    }
-    unit->handle = -1;
-    unit->connected = false;
-  }
-  return failure;
 }
 
 }  // namespace qmr

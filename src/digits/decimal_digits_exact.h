@@ -4,7 +4,7 @@
 // directly. Same contract as GenerateDigits (decimal_digits.h).
 #include <span>
 
-#include "digits/decimal_digits.h"
+#include "digits/digit_request.h"
 
 namespace qmr {
 

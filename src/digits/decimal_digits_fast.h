@@ -6,7 +6,7 @@
 // otherwise; the exact path (decimal_digits_exact.h) then answers.
 #include <span>
 
-#include "digits/decimal_digits.h"
+#include "digits/digit_request.h"
 
 namespace qmr {
 

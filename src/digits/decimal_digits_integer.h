@@ -7,7 +7,7 @@
 // integers.
 #include <span>
 
-#include "digits/decimal_digits.h"
+#include "digits/digit_request.h"
 
 namespace qmr {
 

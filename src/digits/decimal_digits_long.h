@@ -7,7 +7,7 @@
 // an inexact power); the exact path (decimal_digits_exact.h) then answers.
 #include <span>
 
-#include "digits/decimal_digits.h"
+#include "digits/digit_request.h"
 
 namespace qmr {
 

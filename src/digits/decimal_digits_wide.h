@@ -8,7 +8,7 @@
 // (decimal_digits_exact.h) then answers.
 #include <span>
 
-#include "digits/decimal_digits.h"
+#include "digits/digit_request.h"
 
 namespace qmr {
 

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "numeric/real_value.h"
-#include "digits/decimal_digits.h"
+#include "digits/digit_request.h"
 #include "digits/powers_of_ten_128.h"
 
 namespace qmr::digit_assembly {

@@ -8,7 +8,7 @@
 //   index = round + 2 * odd + 4 * sticky + 8 * negative
 #include <cstdint>
 
-#include "digits/decimal_digits.h"
+#include "digits/digit_request.h"
 
 namespace qmr {
 

@@ -10,21 +10,15 @@
 #include <span>
 
 #include "digits/decimal_digits.h"
-#include "editing/edit_real.h"
+#include "editing/edit_request.h"
 
 namespace qmr::edit {
 
 enum class Shape : std::uint8_t { Exponent, Scientific, Engineering, Fixed, General };
 
-struct EditContext {
+// The caller's request as it came, and what the dispatcher read from it.
+struct EditContext : EditRequest {
   RealValue value;
-  std::int32_t w = 0;
-  std::int32_t k = 0;
-  std::int32_t d = 0;
-  std::int32_t gWidth = 0;
-  std::int32_t e = 0;
-  EditFlags flags = 0;
-  EditOptions options = 0;
   Shape shape = Shape::General;
   RoundingMode rounding = RoundingMode::NearestEven;
   std::span<char> workspace;

@@ -48,6 +48,19 @@ RoundingMode ReadRounding(EditFlags flags) {
 
 constexpr std::size_t kFixedWorkspace = 128;
 
+// A field's digit requests ask for at most max(w, d + 2) digits and two spare
+// positions (ComputeDigits); below these bounds that is at most 66
+// characters, which the fixed workspace holds without touching the heap.
+constexpr std::int32_t kFixedWorkspaceWidthLimit = 62;  // w below this
+constexpr std::int32_t kFixedWorkspaceProbeLimit = 64;  // d + 2 up to this
+static_assert(2 + std::max(kFixedWorkspaceWidthLimit - 1, kFixedWorkspaceProbeLimit) <= kFixedWorkspace);
+
+// The heap workspace, only for fields too wide for the fixed one: twice the
+// larger of the field's request (w digits and two spare positions) and the
+// G probe's digits, and a few bytes more. Generous rather than exact.
+constexpr std::int64_t kHeapWorkspaceSpare = 2;
+constexpr std::int64_t kHeapWorkspaceSlack = 4;
+
 EditStatus EditFinite(const edit::EditContext& ctx) {
   switch (ctx.shape) {
     case Shape::Exponent: return edit::EditExponentForm(ctx, ctx.k, ctx.d);
@@ -92,33 +105,29 @@ DigitResult ComputeDigits(const EditContext& ctx, const RealValue& value, bool f
 
 }  // namespace edit
 
-EditStatus EditReal(const RealValue& value, std::int32_t w, std::int8_t k, std::int16_t d,
-                    std::int32_t gWidth, std::int16_t e, EditFlags flags, EditOptions options, char* out) {
+EditStatus EditReal(const RealValue& value, const EditRequest& request, char* out) {
   edit::EditContext ctx;
-  if (!ReadShape(flags, ctx.shape)) return EditStatus::EditBadRequest;
+  if (!ReadShape(request.flags, ctx.shape)) return EditStatus::EditBadRequest;
   // A field of no characters can show nothing; nothing is written.
-  if (w <= 0) return EditStatus::EditOverflow;
+  if (request.w <= 0) return EditStatus::EditOverflow;
+  static_cast<EditRequest&>(ctx) = request;
   ctx.value = value;
-  ctx.w = w;
-  ctx.k = k;
-  ctx.d = d;
-  ctx.gWidth = gWidth;
-  ctx.e = e;
-  ctx.flags = flags;
-  ctx.options = options;
-  ctx.rounding = ReadRounding(flags);
+  ctx.rounding = ReadRounding(request.flags);
   ctx.out = out;
+  const std::int32_t w = request.w;
+  const std::int16_t d = request.d;
 
   const RealClass cls = Decode(value).cls;
   if (cls == RealClass::NaN || cls == RealClass::Infinity) return edit::EditSpecialValue(ctx);
 
   std::array<char, kFixedWorkspace> fixedArea;
   std::unique_ptr<char[]> heapArea;
-  if (w < 62 && d + 2 <= 64) {
+  if (w < kFixedWorkspaceWidthLimit && d + 2 <= kFixedWorkspaceProbeLimit) {
     ctx.workspace = std::span<char>(fixedArea);
   } else {
     const std::int64_t probe = edit::ProbeFractionDigits(value.kind, d);
-    const std::int64_t size = 2 * std::max<std::int64_t>(std::int64_t{w} + 2, probe) + 4;
+    const std::int64_t size =
+        2 * std::max<std::int64_t>(std::int64_t{w} + kHeapWorkspaceSpare, probe) + kHeapWorkspaceSlack;
     heapArea.reset(new (std::nothrow) char[static_cast<std::size_t>(size)]);
     if (!heapArea) return EditStatus::EditOverflow;
     ctx.workspace = std::span<char>(heapArea.get(), static_cast<std::size_t>(size));

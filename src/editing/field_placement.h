@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "digits/decimal_digits.h"
-#include "editing/edit_real.h"
+#include "editing/edit_request.h"
 
 namespace qmr::edit {
 

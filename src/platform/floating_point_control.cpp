@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/processor_class.h"
+#include "platform/processor_identification.h"
 
 // QMR_PORTABLE_FLOATING_POINT builds the emulated variant on an x86 host too,
 // so that it is compiled and checked where the project is developed.
@@ -45,23 +46,6 @@ std::uint32_t ReadMxcsrMask() {
   return mask;
 }
 
-ProcessorIdentification IdentifyProcessor() {
-  ProcessorIdentification id;
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) == 0) return id;
-  id.available = true;
-  const unsigned maxLeaf = eax;
-  std::memcpy(id.vendor + 0, &ebx, 4);
-  std::memcpy(id.vendor + 4, &edx, 4);
-  std::memcpy(id.vendor + 8, &ecx, 4);
-  id.vendor[12] = '\0';
-  if (maxLeaf >= 1 && __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0) {
-    id.leaf1Ecx = ecx;
-    id.leaf1Edx = edx;
-  }
-  return id;
-}
-
 namespace {
 bool SseUnitPresent() {
 #if defined(__x86_64__)
@@ -85,7 +69,6 @@ void WriteMxcsr(std::uint32_t value) { emulatedMxcsr = value; }
 std::uint16_t ReadX87ControlWord() { return emulatedControlWord; }
 void WriteX87ControlWord(std::uint16_t value) { emulatedControlWord = value; }
 std::uint32_t ReadMxcsrMask() { return 0; }
-ProcessorIdentification IdentifyProcessor() { return ProcessorIdentification{}; }
 
 #endif
 
@@ -174,6 +157,30 @@ void ApplyRunTimeFloatingPointSettings(std::uint32_t exceptionOptions) {
   std::uint32_t mxcsr = ChangedMxcsr(ReadMxcsr(), m, kRunTimeControlMask, mxcsrMask);
   mxcsr = MxcsrAfterRunTimeSseStep(mxcsr, exceptionOptions, ProcessorClassOfThisProcess(), mxcsrMask);
   WriteMxcsr(mxcsr);
+}
+
+std::uint32_t MxcsrAfterRunTimeSseStep(std::uint32_t mxcsr, std::uint32_t exceptionOptions,
+                                       ProcessorClass processorClass, std::uint32_t mxcsrMask) {
+  if (!HasSse(processorClass)) return mxcsr;
+  mxcsr |= kMxcsrAllExceptionMasks;
+  struct Unmask {
+    std::uint32_t optionBit;
+    std::uint32_t mask;
+  };
+  constexpr Unmask unmasks[] = {
+      {1u << 0, kMxcsrUnderflowMask}, {1u << 1, kMxcsrOverflowMask}, {1u << 2, kMxcsrZeroDivideMask},
+      {1u << 3, kMxcsrInvalidMask},   {1u << 4, kMxcsrInexactMask},
+  };
+  for (const Unmask& u : unmasks) {
+    if ((exceptionOptions & u.optionBit) != 0) mxcsr &= ~u.mask;
+  }
+  if ((exceptionOptions & (1u << 16)) != 0) {
+    mxcsr |= kMxcsrFlushToZero | kMxcsrUnderflowMask;
+    if (HasSse2(processorClass) && (mxcsrMask & kMxcsrDenormalsAreZero) != 0) {
+      mxcsr |= kMxcsrDenormalsAreZero;
+    }
+  }
+  return mxcsr;
 }
 
 }  // namespace qmr::platform

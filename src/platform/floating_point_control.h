@@ -1,10 +1,12 @@
 #pragma once
 // The processor's floating-point control state: the SSE control and status
-// register (MXCSR), the x87 control word and the processor identification.
-// Every processor-specific instruction of the program is behind this header;
-// on a processor without them the functions keep an emulated per-thread state
+// register (MXCSR) and the x87 control word. Every processor-specific
+// instruction of the program is behind this header or
+// processor_identification.h; on a processor without them the functions keep an emulated per-thread state
 // so the callers' logic still runs.
 #include <cstdint>
+
+#include "platform/processor_class.h"
 
 namespace qmr::platform {
 
@@ -43,17 +45,6 @@ void WriteX87ControlWord(std::uint16_t value);
 // empty (the oldest SSE processors, which support neither DAZ nor bit 17).
 std::uint32_t ReadMxcsrMask();
 
-// What the identification instruction says: the vendor string and the
-// feature words of leaf 1. `available` is false where there is no such
-// instruction; then everything else is empty.
-struct ProcessorIdentification {
-  bool available = false;
-  char vendor[13] = {};  // 12 characters and a terminating zero
-  std::uint32_t leaf1Ecx = 0;
-  std::uint32_t leaf1Edx = 0;
-};
-ProcessorIdentification IdentifyProcessor();
-
 // The floating-point settings the run-time initialisation applies before the
 // report, from the program's exception-option word (0 in this program: every
 // exception masked in both units, flush-to-zero and denormals-are-zero off,
@@ -86,5 +77,13 @@ std::uint32_t RunTimeControlValue(std::uint32_t exceptionOptions);
 std::uint16_t ChangedX87ControlWord(std::uint16_t controlWord, std::uint32_t value, std::uint32_t mask);
 std::uint32_t ChangedMxcsr(std::uint32_t mxcsr, std::uint32_t value, std::uint32_t mask,
                            std::uint32_t mxcsrMask);
+
+// The SSE step of the run-time settings: on a processor whose class includes
+// SSE, all six exception masks are set, the masks that option bits 0..4 ask
+// for are cleared again, and option bit 16 adds flush-to-zero with underflow
+// masked (plus denormals-are-zero on SSE2 processors that accept it). On other
+// processors the register is returned as it was.
+std::uint32_t MxcsrAfterRunTimeSseStep(std::uint32_t mxcsr, std::uint32_t exceptionOptions,
+                                       ProcessorClass processorClass, std::uint32_t mxcsrMask);
 
 }  // namespace qmr::platform

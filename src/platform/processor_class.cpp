@@ -45,28 +45,4 @@ ProcessorClass ProcessorClassOfThisProcess() {
   return cls;
 }
 
-std::uint32_t MxcsrAfterRunTimeSseStep(std::uint32_t mxcsr, std::uint32_t exceptionOptions,
-                                       ProcessorClass processorClass, std::uint32_t mxcsrMask) {
-  if (!HasSse(processorClass)) return mxcsr;
-  mxcsr |= kMxcsrAllExceptionMasks;
-  struct Unmask {
-    std::uint32_t optionBit;
-    std::uint32_t mask;
-  };
-  constexpr Unmask unmasks[] = {
-      {1u << 0, kMxcsrUnderflowMask}, {1u << 1, kMxcsrOverflowMask}, {1u << 2, kMxcsrZeroDivideMask},
-      {1u << 3, kMxcsrInvalidMask},   {1u << 4, kMxcsrInexactMask},
-  };
-  for (const Unmask& u : unmasks) {
-    if ((exceptionOptions & u.optionBit) != 0) mxcsr &= ~u.mask;
-  }
-  if ((exceptionOptions & (1u << 16)) != 0) {
-    mxcsr |= kMxcsrFlushToZero | kMxcsrUnderflowMask;
-    if (HasSse2(processorClass) && (mxcsrMask & kMxcsrDenormalsAreZero) != 0) {
-      mxcsr |= kMxcsrDenormalsAreZero;
-    }
-  }
-  return mxcsr;
-}
-
 }  // namespace qmr::platform

@@ -7,7 +7,7 @@
 // whether the SSE control register is set up at all.
 #include <cstdint>
 
-#include "platform/floating_point_control.h"
+#include "platform/processor_identification.h"
 
 namespace qmr::platform {
 
@@ -23,13 +23,5 @@ ProcessorClass ClassifyProcessor(const ProcessorIdentification& id);
 // The class of the processor this process runs on, classified on the first
 // call and kept for the life of the process.
 ProcessorClass ProcessorClassOfThisProcess();
-
-// The SSE step of the run-time settings: on a processor whose class includes
-// SSE, all six exception masks are set, the masks that option bits 0..4 ask
-// for are cleared again, and option bit 16 adds flush-to-zero with underflow
-// masked (plus denormals-are-zero on SSE2 processors that accept it). On other
-// processors the register is returned as it was.
-std::uint32_t MxcsrAfterRunTimeSseStep(std::uint32_t mxcsr, std::uint32_t exceptionOptions,
-                                       ProcessorClass processorClass, std::uint32_t mxcsrMask);
 
 }  // namespace qmr::platform

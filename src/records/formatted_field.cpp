@@ -7,7 +7,8 @@
 #include "channels/run_time_error_numbers.h"
 #include "numeric/binary128.h"
 #include "editing/edit_real.h"
-#include "records/real_edit_arguments.h"
+#include "formats/real_edit_arguments.h"
+#include "records/statement_options.h"
 
 namespace qmr {
 
@@ -60,11 +61,9 @@ RealValue LoadReal(RealKind kind, const void* address) {
 bool WriteRealField(const FormattedFieldPlan& plan, const FormatItem& descriptor, const OutputItem& item,
                     const FormatCursor& cursor, char* out) {
   // The plan admits only the descriptors the mapping knows.
-  const std::optional<RealEditArguments> a =
-      RealEditArgumentsFor(descriptor, plan.realKind, FieldModesOf(cursor));
-  if (!a) return false;
-  const EditStatus status = EditReal(LoadReal(plan.realKind, item.address), plan.width, a->k, a->d, a->gWidth,
-                                     a->e, a->flags, a->options, out);
+  const std::optional<EditRequest> request = EditRequestFor(descriptor, plan.realKind, FieldModesOf(cursor));
+  if (!request) return false;
+  const EditStatus status = EditReal(LoadReal(plan.realKind, item.address), *request, out);
   return status == EditStatus::EditDone || status == EditStatus::EditNaN ||
          status == EditStatus::EditInfinity;
 }

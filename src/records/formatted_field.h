@@ -9,16 +9,11 @@
 #include <cstdint>
 
 #include "numeric/real_value.h"
-#include "records/format_cursor.h"
-#include "records/format_program.h"
+#include "formats/format_cursor.h"
+#include "formats/format_program.h"
 #include "records/write_items.h"
 
 namespace qmr {
-
-// Statement option bit 24: an item whose kind does not fit the descriptor is
-// first taken as the kind of the same size (4-byte integer <-> binary32,
-// 8-byte integer <-> binary64).
-inline constexpr std::uint32_t kOptionMapKindBySize = 1u << 24;
 
 struct FormattedFieldPlan {
   int error = 0;  // 61 (kind does not fit) or 62 (descriptor not edited here)

@@ -8,17 +8,16 @@
 #include "channels/output_unit.h"
 #include "channels/run_time_error.h"
 #include "channels/run_time_error_numbers.h"
-#include "records/format_cursor.h"
+#include "channels/emit_record.h"
+#include "formats/format_cursor.h"
 #include "records/formatted_field.h"
+#include "records/statement_options.h"
 #include "records/statement_unit.h"
 #include "records/write_items.h"
 
 namespace qmr {
 
 namespace {
-
-// Statement option bit 25: output conversion errors are not reported.
-constexpr std::uint32_t kOptionNoConversionError = 1u << 25;
 
 // The statement in progress. Statements never interleave, so one is enough;
 // it holds the unit's format cursor from Begin to the statement's end.
@@ -33,7 +32,7 @@ bool EmitAndBegin() {
   if (!EmitStatementRecord(g_statement)) {
     return false;
   }
-  beginRecord(*g_statement.unit);
+  BeginRecord(*g_statement.unit);
   return true;
 }
 
@@ -64,28 +63,27 @@ bool PlaceItem(const OutputItem& item) {
     FailStatement(g_statement, {plan.error, 0});
     return false;
   }
-  const std::int64_t end = std::int64_t{unit.position} + plan.width;
+  const std::int64_t end = std::int64_t{RecordPosition(unit)} + plan.width;
   if (end > std::numeric_limits<std::int32_t>::max() - 8) {
     FailStatement(g_statement, {kErrorRecordOverflow, 0});
     return false;
   }
   const auto end32 = static_cast<std::int32_t>(end);
   if (end32 > unit.recordLimit) {
-    if (IoResult result = growRecordArea(unit, end32)) {
+    if (IoResult result = GrowRecordArea(unit, end32)) {
       FailStatement(g_statement, result);
       return false;
     }
   }
-  if (IoResult result = ReserveRecordSpace(unit, end32)) {
+  if (IoResult result = PlaceRecordField(unit, plan.width, [&](char* at) {
+        if (!WriteFormattedField(plan, descriptor, item, s.cursor, at) &&
+            (s.options & kOptionNoConversionError) == 0) {
+          s.cursor.deferredError = kErrorOutputConversion;
+        }
+      })) {
     FailStatement(g_statement, result);
     return false;
   }
-  if (!WriteFormattedField(plan, descriptor, item, s.cursor, unit.Record() + unit.position) &&
-      (s.options & kOptionNoConversionError) == 0) {
-    s.cursor.deferredError = kErrorOutputConversion;
-  }
-  unit.position = end32;
-  unit.furthest = std::max(unit.furthest, unit.position);
   return true;
 }
 
@@ -111,8 +109,8 @@ void Continue(ItemList itemList, const void* itemAddress) {
   for (;;) {
     if (cursor.repeatLeft >= 2) {
       --cursor.repeatLeft;
-    } else if (const int error = NextFormatItem(cursor)) {
-      FailStatement(g_statement, {error, 0});
+    } else if (!NextFormatItem(cursor)) {
+      FailStatement(g_statement, {kErrorFormatSyntax, 0});
       return;
     }
     const FormatCategory category = cursor.current.category;
@@ -175,7 +173,7 @@ void FormattedWrite::Begin(std::int32_t unitNumber, std::uint32_t options, ItemL
   // The unit's connection modes are all at their defaults (processor sign,
   // no rounding request, decimal point), which is what the reset gives.
   ResetFormatCursor(g_statement.cursor, format);
-  beginRecord(*unit);
+  BeginRecord(*unit);
   Continue(itemList, itemAddress);
 }
 

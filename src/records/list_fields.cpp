@@ -25,6 +25,10 @@ ListField ListFieldOf(ItemKind kind) {
 
 namespace {
 
+// List-directed reals are edited as G under 1P: where the exponent shape is
+// taken, one digit stands before the point ("  1.1920929E-07").
+constexpr std::int8_t kListScaleFactor = 1;
+
 template <class T>
 T Load(const void* address) {
   T value;
@@ -33,8 +37,14 @@ T Load(const void* address) {
 }
 
 bool EditRealField(const RealValue& value, const ListField& field, char* out) {
-  const EditStatus status = EditReal(value, field.width, 1, field.d, field.width, field.e,
-                                     ExponentDigitsGiven | RoundingValid, 0, out);
+  EditRequest request;
+  request.w = field.width;
+  request.k = kListScaleFactor;
+  request.d = field.d;
+  request.gWidth = field.width;
+  request.e = field.e;
+  request.flags = ExponentDigitsGiven | RoundingValid;
+  const EditStatus status = EditReal(value, request, out);
   return status == EditStatus::EditDone || status == EditStatus::EditNaN ||
          status == EditStatus::EditInfinity;
 }

@@ -7,17 +7,16 @@
 #include "channels/output_unit.h"
 #include "channels/run_time_error.h"
 #include "channels/run_time_error_numbers.h"
+#include "channels/emit_record.h"
 #include "records/integer_field.h"
 #include "records/list_fields.h"
+#include "records/statement_options.h"
 #include "records/statement_unit.h"
 #include "records/write_items.h"
 
 namespace qmr {
 
 namespace {
-
-constexpr std::uint32_t kOptionBlankAfterNumber = 1u << 18;
-constexpr std::uint32_t kOptionNoBlankAfterNumber = 1u << 26;
 
 // The statement in progress. Statements never interleave, so one is enough.
 struct Statement : StatementState {
@@ -31,7 +30,7 @@ Statement g_statement;
 
 void NewRecord() {
   OutputUnit& unit = *g_statement.unit;
-  beginRecord(unit);
+  BeginRecord(unit);
   g_statement.leadingBlankPending = true;
   g_statement.previousItemKind.reset();
   g_statement.room = unit.lineLimit;
@@ -44,12 +43,10 @@ bool Put(const char* text, std::int32_t count) {
   if (count <= 0) {
     return true;
   }
-  if (IoResult result = ReserveRecordSpace(unit, unit.position + count)) {
+  if (IoResult result = PutRecordText(unit, text, count)) {
     FailStatement(g_statement, result);
     return false;
   }
-  std::memcpy(unit.Record() + unit.position, text, static_cast<std::size_t>(count));
-  unit.position += count;
   g_statement.room = std::max(0, g_statement.room - count);
   return true;
 }
@@ -72,7 +69,7 @@ void PlaceCharacter(const char* text, std::int32_t n) {
   if (s.previousItemKind && IsNumericKind(*s.previousItemKind) && s.blankAfterNumber && s.room > 0) {
     if (!PutBlank()) return;
   }
-  if (n > r0 && unit.position > 0) {
+  if (n > r0 && RecordPosition(unit) > 0) {
     if (!EmitStatementRecord(g_statement)) return;
     NewRecord();
   }
@@ -111,14 +108,13 @@ void PlaceNumber(const OutputItem& item) {
     if (!EmitStatementRecord(g_statement)) return;
     NewRecord();
   }
-  if (IoResult result = ReserveRecordSpace(unit, unit.position + field.width)) {
+  // A value that does not fit its field is an output conversion error, which
+  // the program's statements switch off: the field keeps what was written.
+  if (IoResult result =
+          PlaceRecordField(unit, field.width, [&](char* at) { (void)EditListField(item, field, at); })) {
     FailStatement(g_statement, result);
     return;
   }
-  // A value that does not fit its field is an output conversion error, which
-  // the program's statements switch off: the field keeps what was written.
-  (void)EditListField(item, field, unit.Record() + unit.position);
-  unit.position += field.width;
   s.room = std::max(0, s.room - field.width);
   s.previousItemKind = item.kind;
   s.leadingBlankPending = false;
@@ -127,7 +123,7 @@ void PlaceNumber(const OutputItem& item) {
 void EndStatement() {
   Statement& s = g_statement;
   OutputUnit& unit = *s.unit;
-  if (unit.position == 0 && s.leadingBlankPending) {
+  if (RecordPosition(unit) == 0 && s.leadingBlankPending) {
     if (unit.recordBufferLength < 2) {
       FailStatement(g_statement, {kErrorRecordOverflow, 0});
       return;

@@ -4,6 +4,9 @@
 
 #include "channels/console_unit.h"
 #include "channels/run_time_error.h"
+#include "channels/unit_table.h"
+#include "channels/open_unit.h"
+#include "channels/emit_record.h"
 
 namespace qmr {
 
@@ -14,10 +17,10 @@ OutputUnit* UnitForStatement(std::int32_t unitNumber) {
   std::string failedName = unitNumber == kConsoleUnit ? "CONOUT$" : "";
   IoResult result;
   if (unitNumber == kConsoleUnit) {
-    result = connectConsoleUnit(&failedName);
+    result = ConnectConsoleUnit(&failedName);
   } else {
     const std::string name = "fort." + std::to_string(unitNumber);
-    result = openUnit(unitNumber, name.data(), name.size(), "UNKNOWN", 7, &failedName);
+    result = OpenUnit(unitNumber, name.data(), name.size(), "UNKNOWN", 7, &failedName);
   }
   if (result) {
     FailIoStatement(unitNumber, failedName, result.number, result.systemError);
@@ -35,7 +38,7 @@ __attribute__((noinline)) void FailStatement(StatementState& statement, IoResult
 
 __attribute__((noinline)) bool EmitStatementRecord(StatementState& statement) {
   const RaisingFrame raising(__builtin_return_address(0));
-  if (IoResult result = emitRecord(*statement.unit)) {
+  if (IoResult result = EmitRecord(*statement.unit)) {
     FailStatement(statement, result);
     return false;
   }

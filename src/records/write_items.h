@@ -28,9 +28,6 @@ inline constexpr std::uint8_t kMoreItems = 2;
 inline constexpr std::uint8_t kFormValue = 1;
 inline constexpr std::uint8_t kFormLengthAndAddress = 4;
 
-// The option word that every open and write statement of the program passes.
-inline constexpr std::uint32_t kStatementOptions = 0x8384FF00;
-
 struct CharacterArgument {
   std::int32_t length = 0;
   const char* text = nullptr;

@@ -6,13 +6,18 @@
 
 #include "channels/console_unit.h"
 #include "channels/control_events.h"
+#include "channels/report_completion.h"
 #include "channels/key_poll.h"
 #include "channels/output_unit.h"
 #include "channels/run_time_error.h"
+#include "channels/unit_table.h"
+#include "channels/open_unit.h"
+#include "channels/emit_record.h"
 #include "numeric/processor_features.h"
 #include "platform/sleep_until_ended.h"
-#include "records/report_formats.h"
+#include "report/report_formats.h"
 #include "records/formatted_write.h"
+#include "records/statement_options.h"
 #include "records/write_items.h"
 #include "report/report_statements.h"
 #include "report/trim_trailing_blanks.h"
@@ -22,6 +27,10 @@ namespace qmr {
 namespace {
 
 constexpr std::size_t kFileNameLength = 260;
+
+// The report's arithmetic runs with results and operands below the normal
+// range taken as zero, where the processor supports it.
+constexpr std::uint32_t kReportProcessorFeatures = kFeatureFlushToZero | kFeatureDenormalsAreZero;
 
 // A fixed-length text: the literal, then blanks up to the full length.
 std::array<char, kFileNameLength> FixedLengthText(std::string_view literal) {
@@ -35,7 +44,7 @@ void OpenResultFile(const std::array<char, kFileNameLength>& fileName) {
   constexpr std::string_view kStatus = "unknown";
   std::string failedName;
   const IoResult result =
-      openUnit(kResultUnit, fileName.data(), fileName.size(), kStatus.data(), kStatus.size(), &failedName);
+      OpenUnit(kResultUnit, fileName.data(), fileName.size(), kStatus.data(), kStatus.size(), &failedName);
   if (result) {
     FailIoStatement(kResultUnit, failedName, result.number, result.systemError);
   }
@@ -49,7 +58,7 @@ void WriteOutHeldRecords() {
   if (unit == nullptr) {
     return;
   }
-  if (const IoResult result = flushUnit(*unit)) {
+  if (const IoResult result = FlushUnit(*unit)) {
     FailIoStatement(kResultUnit, unit->fileName, result.number, result.systemError);
   }
 }
@@ -78,7 +87,7 @@ void WriteConsoleLines(const std::array<char, kFileNameLength>& fileName) {
 }  // namespace
 
 int RunReport() {
-  InitProcessorFeatures(3);
+  InitProcessorFeatures(kReportProcessorFeatures);
   EnableFlushToZero();
   // The run time's units are guarded by their own lock; there is no separate
   // thread-safe mode to switch on.
@@ -89,7 +98,7 @@ int RunReport() {
   WriteOutHeldRecords();
   WriteConsoleLines(resultFileName);
   // The key that ends the wait is left unread for whoever reads the console next.
-  while ((KeyPending() & 1u) == 0) {
+  while ((KeyPending() & kKeyWaiting) == 0) {
     if (!KeyCanArrive()) {
       // No terminal at all, or one that has hung up: polling could never
       // end, it would only burn a processor until the process is ended from

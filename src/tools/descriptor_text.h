@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "records/format_program.h"
-#include "records/real_edit_arguments.h"
+#include "formats/format_program.h"
+#include "formats/real_edit_arguments.h"
 
 namespace qmr::tools {
 

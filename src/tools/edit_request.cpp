@@ -43,9 +43,15 @@ std::string AnswerEditRequest(std::span<const std::string_view> fields) {
 
   // A width of 0 or less has no characters to show.
   std::vector<char> field(static_cast<std::size_t>(*w > 0 ? *w : 0), ' ');
-  const EditStatus status = EditReal(*value, static_cast<std::int32_t>(*w), static_cast<std::int8_t>(*k),
-                                     static_cast<std::int16_t>(*d), static_cast<std::int32_t>(*gWidth),
-                                     static_cast<std::int16_t>(*e), *flags, *options, field.data());
+  EditRequest request;
+  request.w = static_cast<std::int32_t>(*w);
+  request.k = static_cast<std::int8_t>(*k);
+  request.d = static_cast<std::int16_t>(*d);
+  request.gWidth = static_cast<std::int32_t>(*gWidth);
+  request.e = static_cast<std::int16_t>(*e);
+  request.flags = *flags;
+  request.options = *options;
+  const EditStatus status = EditReal(*value, request, field.data());
   // A refused request or a refused workspace leaves the field as it was:
   // blanks, still exactly w characters between the quotes.
   std::string answer = std::to_string(static_cast<int>(status));

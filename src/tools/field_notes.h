@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "numeric/real_value.h"
-#include "records/format_cursor.h"
-#include "records/format_program.h"
+#include "formats/format_cursor.h"
+#include "formats/format_program.h"
 
 namespace qmr::tools {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "editing/edit_real.h"
-#include "records/real_edit_arguments.h"
+#include "formats/real_edit_arguments.h"
 #include "tools/exact_decimal.h"
 #include "tools/field_notes.h"
 #include "tools/request_fields.h"
@@ -30,7 +30,7 @@ bool AppendAnswer(const DescriptorText& edit, std::string_view valueText, const 
     *out += '\n';
     return true;
   }
-  const std::optional<RealEditArguments> a = RealEditArgumentsFor(edit.item, read->value.kind, edit.modes);
+  const std::optional<EditRequest> a = EditRequestFor(edit.item, read->value.kind, edit.modes);
   if (!a) {
     *out += "error: no real field for this descriptor\n";  // the parser makes only real descriptors
     return true;
@@ -48,8 +48,7 @@ bool AppendAnswer(const DescriptorText& edit, std::string_view valueText, const 
     field = large.data();
   }
   std::fill(field, field + width, kUntouched);
-  const EditStatus status =
-      EditReal(read->value, a->w, a->k, a->d, a->gWidth, a->e, a->flags, a->options, field);
+  const EditStatus status = EditReal(read->value, *a, field);
   if (status == EditStatus::EditBadRequest) {
     *out += "error: the editor refuses this request\n";
     return true;
@@ -70,10 +69,9 @@ bool AppendAnswer(const DescriptorText& edit, std::string_view valueText, const 
     const auto editAt = [&](std::int32_t w) -> std::optional<std::string> {
       FormatItem wider = edit.item;
       wider.width = w;
-      const std::optional<RealEditArguments> b = RealEditArgumentsFor(wider, read->value.kind, edit.modes);
+      const std::optional<EditRequest> b = EditRequestFor(wider, read->value.kind, edit.modes);
       std::string trial(static_cast<std::size_t>(w), ' ');
-      if (!b || EditReal(read->value, b->w, b->k, b->d, b->gWidth, b->e, b->flags, b->options,
-                         trial.data()) == EditStatus::EditOverflow) {
+      if (!b || EditReal(read->value, *b, trial.data()) == EditStatus::EditOverflow) {
         return std::nullopt;
       }
       return trial;

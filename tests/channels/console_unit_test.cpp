@@ -2,6 +2,7 @@
 // and its write path (CR inserted before LF on a terminal, plain bytes
 // elsewhere, dropped lines without a standard output, error 38 otherwise).
 #include "channels/console_unit.h"
+#include "channels/console_write.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,6 +26,8 @@
 #include "channels/channel_settings.h"
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
+#include "channels/unit_table.h"
+#include "channels/emit_record.h"
 #include "common/unit_fixture.h"
 #include "platform/file_system.h"
 
@@ -423,7 +426,7 @@ class ConsoleConnectionTest : public UnitFileTest {
   }
   static OutputUnit* Connect() {
     LoadChannelSettings();
-    const IoResult result = connectConsoleUnit();
+    const IoResult result = ConnectConsoleUnit();
     EXPECT_EQ(result.number, 0);
     return FindUnit(kConsoleUnit);
   }
@@ -460,10 +463,10 @@ TEST_F(ConsoleConnectionTest, PrintFileReceivesPlainRecordsAndIsCutAfterTheFirst
   EXPECT_FALSE(unit->isStandardHandle);
   EXPECT_FALSE(unit->holdRecords);
   for (const char* text : {"", " Apasa orice tasta"}) {
-    beginRecord(*unit);
+    BeginRecord(*unit);
     std::memcpy(unit->Record(), text, std::strlen(text));
     unit->position = static_cast<std::int32_t>(std::strlen(text));
-    EXPECT_FALSE(emitRecord(*unit));
+    EXPECT_FALSE(EmitRecord(*unit));
   }
   // Written when each record ended, not at close.
   EXPECT_EQ(Contents("print.txt"), "\r\n Apasa orice tasta\r\n");
@@ -473,7 +476,7 @@ TEST_F(ConsoleConnectionTest, PrintFileThatCannotBeOpenedFailsTheConnection) {
   ::setenv("TRV_PRINT", PathOf("missing/print.txt").c_str(), 1);
   LoadChannelSettings();
   std::string failedName;
-  EXPECT_EQ(connectConsoleUnit(&failedName).number, kErrorFileNotFound);
+  EXPECT_EQ(ConnectConsoleUnit(&failedName).number, kErrorFileNotFound);
   EXPECT_EQ(failedName, PathOf("missing/print.txt").string());
   EXPECT_EQ(FindUnit(kConsoleUnit), nullptr);
 }

@@ -18,6 +18,7 @@
 #include "channels/control_events.h"
 #include "channels/output_unit.h"
 #include "channels/run_time.h"
+#include "channels/emit_record.h"
 #include "common/unit_fixture.h"
 #include "platform/file_system.h"
 
@@ -30,10 +31,10 @@ constexpr const char* kRecord = "a record of the report, written over and over";
 [[noreturn]] void WriteRecordsUntilStopped(OutputUnit& unit, int signal, int before) {
   for (int n = 0;; ++n) {
     if (n == before) ::kill(::getpid(), signal);
-    beginRecord(unit);
+    BeginRecord(unit);
     std::memcpy(unit.Record(), kRecord, std::strlen(kRecord));
     unit.position = static_cast<std::int32_t>(std::strlen(kRecord));
-    (void)emitRecord(unit);
+    (void)EmitRecord(unit);
   }
 }
 
@@ -178,8 +179,8 @@ TEST_F(ControlEventTest, AFailedLastWriteOrCloseIsReportedHoweverTheRunEnds) {
             if (held) ::setenv("TROV_BUFFERED", "yes", 1);
             RunTimeInit(0, nullptr);
             OutputUnit& unit = Open(1, "r.txt");
-            beginRecord(unit);
-            (void)emitRecord(unit);
+            BeginRecord(unit);
+            (void)EmitRecord(unit);
             if (held) {
               platform::Calls().write = &FullDiskWrite;
             } else {

@@ -13,7 +13,9 @@
 
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
-#include "common/sweep.h"
+#include "channels/unit_table.h"
+#include "channels/unit_closing.h"
+#include "channels/emit_record.h"
 #include "common/unit_fixture.h"
 #include "platform/file_system.h"
 
@@ -82,11 +84,11 @@ class EmitRecordTest : public UnitFileTest {
   }
 
   static IoResult Put(OutputUnit& unit, const std::string& text) {
-    beginRecord(unit);
+    BeginRecord(unit);
     EXPECT_LE(static_cast<std::int32_t>(text.size()), unit.recordBufferLength);
     std::memcpy(unit.Record(), text.data(), text.size());
     unit.position = static_cast<std::int32_t>(text.size());
-    return emitRecord(unit);
+    return EmitRecord(unit);
   }
 
   platform::SystemCalls saved_{};
@@ -104,19 +106,19 @@ TEST_F(EmitRecordTest, TerminatorOfEachRecordType) {
     unit.recordType = c.type;
     EXPECT_FALSE(Put(unit, "ab"));
     EXPECT_FALSE(Put(unit, ""));  // an empty record is just its terminator
-    closeAllUnits();
+    CloseAllUnits();
     EXPECT_EQ(Contents(), c.bytes);
   }
 }
 
 TEST_F(EmitRecordTest, FurthestPositionCountsWhenTheRecordWentBack) {
   OutputUnit& unit = Open(1);
-  beginRecord(unit);
+  BeginRecord(unit);
   std::memcpy(unit.Record(), "abcdef", 6);
   unit.furthest = 6;
   unit.position = 2;
-  EXPECT_FALSE(emitRecord(unit));
-  closeAllUnits();
+  EXPECT_FALSE(EmitRecord(unit));
+  CloseAllUnits();
   EXPECT_EQ(Contents(), "abcdef\r\n");
 }
 
@@ -139,13 +141,13 @@ TEST_F(EmitRecordTest, OlderLongerFileIsCutJustBeforeTheFirstWrite) {
     EXPECT_FALSE(Put(unit, "new"));
     if (hold) {
       EXPECT_EQ(Contents(), old);
-      EXPECT_FALSE(flushUnit(unit));
+      EXPECT_FALSE(FlushUnit(unit));
     }
     EXPECT_FALSE(unit.truncatePending);
     EXPECT_EQ(WriteSpy::sizeAtFirstCall, 0);
     EXPECT_EQ(Contents(), "new\r\n");  // cut at once, not only at close
     EXPECT_FALSE(Put(unit, "second"));
-    closeAllUnits();
+    CloseAllUnits();
     EXPECT_EQ(Contents(), "new\r\nsecond\r\n");
   }
 }
@@ -196,14 +198,15 @@ TEST_F(EmitRecordTest, FailedFirstCutWritesNothingAndIsErrorDuringWrite) {
   EXPECT_EQ(result.number, kErrorWrite);
   EXPECT_EQ(result.systemError, EIO);
   EXPECT_EQ(WriteSpy::calls, 0);
-  closeAllUnits();
+  CloseAllUnits();
   EXPECT_EQ(Contents(), "old contents");
 }
 
 // A write that stops part-way (a file-size limit, a full disk) leaves the
 // file ending with the last record that reached it whole, whatever the
-// limit and whether records were held; the error is the write's own. Every
-// limit from nothing to the whole output is tried.
+// limit and whether records were held; the error is the write's own. The
+// limits are the record boundaries: nothing, and one short of, at and one
+// past every record's end (held writes end at record ends too).
 TEST_F(EmitRecordTest, WriteFailingPartWayLeavesWholeRecordsOnly) {
   std::vector<std::string> records;
   std::vector<std::size_t> ends;  // where each record ends in the output
@@ -213,10 +216,15 @@ TEST_F(EmitRecordTest, WriteFailingPartWayLeavesWholeRecordsOnly) {
     all += records.back() + "\r\n";
     ends.push_back(all.size());
   }
-  const std::size_t step = SweepCount(10) == 10 ? 1 : 7;
+  std::vector<std::size_t> limits = {0};
+  for (const std::size_t end : ends) {
+    for (const std::size_t limit : {end - 1, end, end + 1}) {
+      if (limit > limits.back() && limit < all.size()) limits.push_back(limit);
+    }
+  }
   for (const bool hold : {false, true}) {
     for (const int error : {EFBIG, ENOSPC}) {
-      for (std::size_t limit = 0; limit < all.size(); limit += step) {
+      for (const std::size_t limit : limits) {
         SCOPED_TRACE(testing::Message()
                      << (hold ? "held" : "at once") << ", errno " << error << ", limit " << limit);
         std::filesystem::remove(PathOf("unit.txt"));
@@ -230,10 +238,10 @@ TEST_F(EmitRecordTest, WriteFailingPartWayLeavesWholeRecordsOnly) {
         for (const std::string& record : records) {
           if ((result = Put(unit, record))) break;
         }
-        if (!result) result = flushUnit(unit);
+        if (!result) result = FlushUnit(unit);
         EXPECT_EQ(result.number, kErrorWrite);
         EXPECT_EQ(result.systemError, error);
-        closeAllUnits();
+        CloseAllUnits();
         const std::string got = Contents();
         std::size_t whole = 0;
         for (const std::size_t end : ends) {
@@ -255,7 +263,7 @@ TEST_F(EmitRecordTest, FailedCutBackChangesNeitherTheErrorNorWhatWasWritten) {
   const IoResult result = Put(unit, "second");
   EXPECT_EQ(result.number, kErrorWrite);
   EXPECT_EQ(result.systemError, EFBIG);
-  closeAllUnits();
+  CloseAllUnits();
   EXPECT_EQ(Contents(), "first\r\nsec");
 }
 
@@ -269,7 +277,7 @@ TEST_F(EmitRecordTest, ClosingReportsTheFailedLastWriteOfHeldRecords) {
   WriteSpy::budgeted = true;
   WriteSpy::budget = 7;
   WriteSpy::failWith = ENOSPC;
-  const CloseFailure failure = closeAllUnits();
+  const CloseFailure failure = CloseAllUnits();
   EXPECT_EQ(failure.result.number, kErrorWrite);
   EXPECT_EQ(failure.result.systemError, ENOSPC);
   EXPECT_EQ(failure.unitNumber, 1);
@@ -290,7 +298,7 @@ TEST_F(EmitRecordTest, HeldRecordsReachTheFileInFewerWritesAndAllAtClose) {
   const int callsBeforeClose = WriteSpy::calls;
   EXPECT_GT(callsBeforeClose, 0);
   EXPECT_LT(callsBeforeClose, 10);  // 200 records of 49 bytes in an 8192-byte buffer
-  closeAllUnits();
+  CloseAllUnits();
   EXPECT_EQ(Contents(), expected);
 }
 
@@ -301,7 +309,7 @@ TEST_F(EmitRecordTest, LargeRecordsGoOutInPiecesAndShortWritesAreContinued) {
   const std::string text(100, 'q');
   EXPECT_FALSE(Put(unit, text));
   EXPECT_EQ(WriteSpy::calls, (102 + 2) / 3);
-  closeAllUnits();
+  CloseAllUnits();
   EXPECT_EQ(Contents(), text + "\r\n");
 }
 
@@ -321,17 +329,17 @@ TEST_F(EmitRecordTest, WriteThatWritesNothingIsAFailureNotSuccess) {
 
 TEST_F(EmitRecordTest, FormattedRecordGrowsUnlessItsLengthWasGiven) {
   OutputUnit& unit = Open(1);
-  EXPECT_FALSE(growRecordArea(unit, 700));
+  EXPECT_FALSE(GrowRecordArea(unit, 700));
   EXPECT_EQ(unit.recordLimit, 133 + 567);
   EXPECT_EQ(unit.recordBufferLength, 134 + 567);
   const std::string text(700, 'g');
   EXPECT_FALSE(Put(unit, text));
-  closeAllUnits();
+  CloseAllUnits();
   EXPECT_EQ(Contents(), text + "\r\n");
 
   OutputUnit& fixed = Open(2, "fixed.txt");
   fixed.recordLengthGiven = true;
-  EXPECT_EQ(growRecordArea(fixed, 134).number, kErrorRecordOverflow);
+  EXPECT_EQ(GrowRecordArea(fixed, 134).number, kErrorRecordOverflow);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
+#include "channels/unit_table.h"
+#include "channels/unit_closing.h"
+#include "channels/open_unit.h"
+#include "channels/emit_record.h"
 #include "common/unit_fixture.h"
 #include "platform/file_system.h"
 
@@ -19,7 +23,7 @@ class OpenUnitTest : public UnitFileTest {
  protected:
   IoResult OpenNamed(const std::string& name, const std::string& status, std::string* failed = nullptr) {
     std::string ignored;
-    return openUnit(1, name.data(), name.size(), status.data(), status.size(), failed ? failed : &ignored);
+    return OpenUnit(1, name.data(), name.size(), status.data(), status.size(), failed ? failed : &ignored);
   }
 };
 
@@ -83,10 +87,10 @@ TEST_F(OpenUnitTest, NullDeviceTakesRecordsAndCreatesNoFile) {
   ASSERT_NE(unit, nullptr);
   EXPECT_FALSE(unit->isStandardHandle);
   for (int record = 0; record < 3; ++record) {
-    beginRecord(*unit);
-    EXPECT_FALSE(emitRecord(*unit));
+    BeginRecord(*unit);
+    EXPECT_FALSE(EmitRecord(*unit));
   }
-  EXPECT_EQ(closeAllUnits().result.number, 0);
+  EXPECT_EQ(CloseAllUnits().result.number, 0);
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
 }
 
@@ -99,9 +103,9 @@ TEST_F(OpenUnitTest, FileLockedByAnotherWriterConnectsReadOnlyAndRefusesRecords)
   OutputUnit* unit = FindUnit(1);
   ASSERT_NE(unit, nullptr);
   EXPECT_TRUE(unit->readOnly);
-  beginRecord(*unit);
-  EXPECT_EQ(emitRecord(*unit).number, kErrorReadOnly);
-  closeAllUnits();
+  BeginRecord(*unit);
+  EXPECT_EQ(EmitRecord(*unit).number, kErrorReadOnly);
+  CloseAllUnits();
   ::close(fd);
   EXPECT_EQ(Contents("held.rez"), "keep");
 }
@@ -147,7 +151,7 @@ TEST_F(OpenUnitTest, AFileThatCannotBeExaminedIsAnOpenFailureAndStaysUntouched) 
     EXPECT_EQ(failed, PathOf("r.rez").string());
     ASSERT_EQ(FindUnit(1), nullptr);
     // Nothing connected, so the finish writes nothing into the old file.
-    EXPECT_EQ(closeAllUnits().result.number, 0);
+    EXPECT_EQ(CloseAllUnits().result.number, 0);
     EXPECT_EQ(Contents("r.rez"), old);
     // Released: the file is not left locked.
     const int fd = ::open(PathOf("r.rez").c_str(), O_RDWR);

@@ -19,6 +19,9 @@
 #include "channels/output_unit.h"
 #include "channels/run_time.h"
 #include "channels/run_time_error.h"
+#include "channels/traceback_context.h"
+#include "channels/unit_table.h"
+#include "channels/emit_record.h"
 #include "common/unit_fixture.h"
 #include "platform/file_system.h"
 
@@ -78,10 +81,10 @@ TEST_F(RunTimeErrorTest, SevereErrorClosesTheUnitsWithTheirHeldRecords) {
       {
         ::setenv("TROV_BUFFERED", "yes", 1);
         OutputUnit& unit = Open(3, "held.txt");
-        beginRecord(unit);
+        BeginRecord(unit);
         std::memcpy(unit.Record(), "kept", 4);
         unit.position = 4;
-        (void)emitRecord(unit);
+        (void)EmitRecord(unit);
         ReportRunTimeError(66, {3, path, {}});
       },
       ExitedWithCode(66), HasSubstr("severe (66)"));
@@ -263,8 +266,8 @@ TEST_F(RunTimeErrorTest, FinishThatCannotWriteTheHeldRecordsEndsWithThirtyEight)
       {
         OutputUnit& unit = Open(1, "r.txt");
         unit.holdRecords = true;
-        beginRecord(unit);
-        (void)emitRecord(unit);
+        BeginRecord(unit);
+        (void)EmitRecord(unit);
         platform::Calls().write = &FullDiskWrite;
         (void)RunTimeFinish();
         ::_exit(0);
@@ -283,8 +286,8 @@ TEST_F(RunTimeErrorTest, FinishClosesTheUnitsAndReturnsZero) {
   EXPECT_EXIT(
       {
         OutputUnit& unit = Open(1, "r.txt");
-        beginRecord(unit);
-        (void)emitRecord(unit);
+        BeginRecord(unit);
+        (void)EmitRecord(unit);
         ::_exit(RunTimeFinish() == 0 && FindUnit(1) == nullptr ? 5 : 6);
       },
       ExitedWithCode(5), ::testing::Eq(""));

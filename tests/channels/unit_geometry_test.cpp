@@ -11,6 +11,7 @@
 #include "channels/output_unit.h"
 #include "channels/run_time_error_numbers.h"
 #include "channels/unit_open_steps.h"
+#include "channels/unit_table.h"
 
 namespace qmr::test {
 namespace {

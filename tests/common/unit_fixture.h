@@ -11,6 +11,9 @@
 #include <string>
 
 #include "channels/output_unit.h"
+#include "channels/unit_table.h"
+#include "channels/unit_closing.h"
+#include "channels/open_unit.h"
 
 namespace qmr::test {
 
@@ -22,7 +25,7 @@ class UnitFileTest : public ::testing::Test {
     dir_ = pattern;
   }
   void TearDown() override {
-    closeAllUnits();
+    CloseAllUnits();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
@@ -33,7 +36,7 @@ class UnitFileTest : public ::testing::Test {
   OutputUnit& Open(std::int32_t unitNumber, const std::string& name = "unit.txt") {
     const std::string path = PathOf(name).string();
     std::string failed;
-    const IoResult result = openUnit(unitNumber, path.data(), path.size(), "unknown", 7, &failed);
+    const IoResult result = OpenUnit(unitNumber, path.data(), path.size(), "unknown", 7, &failed);
     EXPECT_EQ(result.number, 0) << "open of " << path;
     OutputUnit* unit = FindUnit(unitNumber);
     if (unit == nullptr) {

@@ -33,12 +33,9 @@ TEST(QmrCommandLine, HelpAndVersionAnswerAtOnceAndLeaveTheResultFileAlone) {
     SCOPED_TRACE(c.arguments[0]);
     TempDir dir;
     WriteFileBytes(dir / kResultFile, "an older report\r\n");
-    RunOptions options;
-    options.argv = WithArguments(QMR_BINARY, c.arguments);
     // On a terminal, so a run that went on to the key wait would never end.
-    options.onTerminal = true;
-    options.stdoutOnTerminal = false;
-    options.timeout = seconds(15);
+    const RunOptions options =
+        RunOptions::Of(WithArguments(QMR_BINARY, c.arguments), seconds(15)).OnTerminal().StdoutCaptured();
     const RunResult run = RunProgram(dir.path(), options);
     ASSERT_FALSE(run.timedOut) << run.terminal;
     EXPECT_EQ(run.exitStatus, 0);
@@ -60,10 +57,7 @@ TEST(QmrCommandLine, EveryOtherArgumentListWritesTheReportAndWaits) {
     SCOPED_TRACE(arguments[0]);
     TempDir dir;
     bool promptShown = false;
-    RunOptions options;
-    options.argv = WithArguments(QMR_BINARY, arguments);
-    options.onTerminal = true;
-    options.timeout = seconds(20);
+    RunOptions options = RunOptions::Of(WithArguments(QMR_BINARY, arguments)).OnTerminal();
     options.interact = [&](Terminal& terminal) {
       promptShown = terminal.WaitForOutput(kPrompt, seconds(15));
       terminal.Type("k");
@@ -97,9 +91,7 @@ TEST(QmrEditCommandLine, HelpVersionAndStrayArguments) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
     TempDir dir;
-    RunOptions options;
-    options.argv = WithArguments(QMR_EDIT_BINARY, c.arguments);
-    options.timeout = seconds(15);
+    const RunOptions options = RunOptions::Of(WithArguments(QMR_EDIT_BINARY, c.arguments), seconds(15));
     const RunResult run = RunProgram(dir.path(), options);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitStatus, c.status);

@@ -20,12 +20,7 @@ const std::string kConsoleOnTerminal =
     "\r\r\n Fisier de rezultate: Dorurerur-QMR.rez\r\r\n Apasa orice tasta\r\r\n";
 
 RunOptions OnTerminal(const std::string& typedBeforeStart) {
-  RunOptions options;
-  options.argv = {QMR_BINARY};
-  options.onTerminal = true;
-  options.typedBeforeStart = typedBeforeStart;
-  options.timeout = seconds(20);
-  return options;
+  return RunOptions::Of({QMR_BINARY}).OnTerminal(typedBeforeStart);
 }
 
 // qmr under a shell on the same terminal, followed by `after`.

@@ -161,13 +161,9 @@ ShellRun RunInShell(const std::string& command, const std::filesystem::path& dir
 RunResult RunWithKey(const std::filesystem::path& dir,
                      std::vector<std::pair<std::string, std::string>> set = {},
                      bool stdoutOnTerminal = false) {
-  RunOptions options;
-  options.argv = {QMR_BINARY};
-  options.set = std::move(set);
-  options.onTerminal = true;
+  RunOptions options =
+      RunOptions::Of({QMR_BINARY}, seconds(60)).WithEnvironment(std::move(set)).OnTerminal("k");
   options.stdoutOnTerminal = stdoutOnTerminal;
-  options.typedBeforeStart = "k";
-  options.timeout = seconds(60);
   return RunProgram(dir, options);
 }
 
@@ -318,10 +314,7 @@ TEST(DocumentExamples, LineEndsAsTheDocumentsSay) {
   // Without a terminal, TRV_PRINT=NUL still waits: the run is still going
   // well after its report is complete.
   TempDir quiet;
-  RunOptions options;
-  options.argv = {QMR_BINARY};
-  options.set = {{"TRV_PRINT", "NUL"}};
-  options.timeout = seconds(6);
+  const RunOptions options = RunOptions::Of({QMR_BINARY}, seconds(6)).WithEnvironment({{"TRV_PRINT", "NUL"}});
   const RunResult waiting = RunProgram(quiet.path(), options);
   EXPECT_TRUE(waiting.timedOut);
   EXPECT_EQ(waiting.out, "");

@@ -24,19 +24,11 @@ constexpr const char* kHeader =
 
 // A run that stops before the key wait needs no terminal.
 RunOptions Qmr(std::vector<std::pair<std::string, std::string>> set = {}) {
-  RunOptions options;
-  options.argv = {QMR_BINARY};
-  options.timeout = std::chrono::seconds(20);
-  options.set = std::move(set);
-  return options;
+  return RunOptions::Of({QMR_BINARY}).WithEnvironment(std::move(set));
 }
 
 // A run that reaches the key wait: on a terminal, the console lines shown there.
-RunOptions OnTerminal() {
-  RunOptions options = Qmr();
-  options.onTerminal = true;
-  return options;
-}
+RunOptions OnTerminal() { return Qmr().OnTerminal(); }
 
 // Checks that `text` is a traceback as the standard error stream shows it:
 // the header, then frame lines ending CR LF, at least one of them in qmr's

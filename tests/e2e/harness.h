@@ -145,6 +145,30 @@ struct RunOptions {
   std::optional<uid_t> user;                   // run as this user (and group of the same number)
   std::chrono::milliseconds timeout{30000};
   std::function<void(Terminal&)> interact;  // runs while the program runs (terminal only)
+
+  // The one builder of the end-to-end files: a run of `program` (argv[0])
+  // with the given patience, changed only in what a file's runs differ in.
+  //   RunOptions::Of({QMR_BINARY}).OnTerminal("k").StdoutCaptured()
+  static RunOptions Of(std::vector<std::string> program,
+                       std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+    RunOptions options;
+    options.argv = std::move(program);
+    options.timeout = patience;
+    return options;
+  }
+  RunOptions& WithEnvironment(std::vector<std::pair<std::string, std::string>> additions) {
+    set = std::move(additions);
+    return *this;
+  }
+  RunOptions& OnTerminal(std::string typed = "") {
+    onTerminal = true;
+    typedBeforeStart = std::move(typed);
+    return *this;
+  }
+  RunOptions& StdoutCaptured() {
+    stdoutOnTerminal = false;
+    return *this;
+  }
 };
 
 struct RunResult {

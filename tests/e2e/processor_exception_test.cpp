@@ -30,11 +30,9 @@ constexpr FaultCase kFaults[] = {
 };
 
 RunOptions FaultRun(const std::string& fault) {
-  RunOptions options;
-  options.argv = {QMR_FAULT_PROGRAM, fault};
-  options.set = {{"TROV_BUFFERED", "yes"}};  // the records are still held when the fault strikes
-  options.timeout = std::chrono::seconds(60);
-  return options;
+  // The records are still held when the fault strikes.
+  return RunOptions::Of({QMR_FAULT_PROGRAM, fault}, std::chrono::seconds(60))
+      .WithEnvironment({{"TROV_BUFFERED", "yes"}});
 }
 
 std::string MessageLine(const FaultCase& c) {
@@ -73,10 +71,10 @@ TEST(ProcessorException, WithoutTracebackTheMessageLineIsAllThatIsWritten) {
 
 TEST(ProcessorException, TerminalModeIsRestored) {
   TempDir dir;
-  RunOptions options;
-  options.onTerminal = true;
-  options.timeout = std::chrono::seconds(60);
-  options.argv = {"/bin/sh", "-c", std::string(QMR_FAULT_PROGRAM) + " access; echo status=$?; stty -a"};
+  const RunOptions options =
+      RunOptions::Of({"/bin/sh", "-c", std::string(QMR_FAULT_PROGRAM) + " access; echo status=$?; stty -a"},
+                     std::chrono::seconds(60))
+          .OnTerminal();
   const RunResult run = RunProgram(dir.path(), options);
   ASSERT_FALSE(run.timedOut) << run.terminal;
   const std::size_t at = run.terminal.find("status=110");

@@ -15,15 +15,7 @@ namespace {
 
 // The run ends with a key wait: it runs on a terminal with a key already
 // typed, and its standard output stays captured.
-RunOptions Qmr() {
-  RunOptions options;
-  options.argv = {QMR_BINARY};
-  options.timeout = std::chrono::seconds(20);
-  options.onTerminal = true;
-  options.stdoutOnTerminal = false;
-  options.typedBeforeStart = "k";
-  return options;
-}
+RunOptions Qmr() { return RunOptions::Of({QMR_BINARY}).OnTerminal("k").StdoutCaptured(); }
 
 TEST(ReportFile, FreshDirectoryGetsTheWholeReport) {
   TempDir dir;

@@ -21,12 +21,7 @@ const char* const kSettings[] = {"TROV_FMT_RECL", "TROV_BLOCKSIZE", "TROV_BUFFER
 // A run that reaches the key wait: on a terminal with a key already typed,
 // its standard output captured. Only the settings given are in effect.
 RunOptions Qmr(std::vector<std::pair<std::string, std::string>> set) {
-  RunOptions options;
-  options.argv = {QMR_BINARY};
-  options.timeout = std::chrono::seconds(20);
-  options.onTerminal = true;
-  options.stdoutOnTerminal = false;
-  options.typedBeforeStart = "k";
+  RunOptions options = RunOptions::Of({QMR_BINARY}).OnTerminal("k").StdoutCaptured();
   for (const char* name : kSettings) {
     bool given = false;
     for (const auto& [variable, value] : set) given |= variable == name;

@@ -23,11 +23,7 @@ namespace {
 using std::chrono::seconds;
 
 RunOptions OnTerminal(std::vector<std::string> argv) {
-  RunOptions options;
-  options.argv = std::move(argv);
-  options.onTerminal = true;
-  options.timeout = seconds(30);
-  return options;
+  return RunOptions::Of(std::move(argv), seconds(30)).OnTerminal();
 }
 
 TEST(Termination, SigtermInTheWaitWritesHeldRecordsRestoresTheTerminalAndEndsBySigterm) {

@@ -24,13 +24,7 @@ namespace fs = std::filesystem;
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
 // A run that stops before the key wait needs no terminal.
-RunOptions Qmr(Settings set) {
-  RunOptions options;
-  options.argv = {QMR_BINARY};
-  options.timeout = std::chrono::seconds(20);
-  options.set = std::move(set);
-  return options;
-}
+RunOptions Qmr(Settings set) { return RunOptions::Of({QMR_BINARY}).WithEnvironment(std::move(set)); }
 
 // The longest run of whole records at the start of `report` that fits in
 // `limit` bytes.
@@ -62,16 +56,41 @@ std::string NameOf(const Settings& settings) {
 
 class Buffering : public ::testing::TestWithParam<Settings> {};
 
-// The size limit falls everywhere in the report, inside records and on their
-// boundaries: the file ends with the last record that fitted whole.
+// The size limit falls inside records and on their boundaries, and on the
+// boundaries of the 512-byte blocks: the file ends with the last record that
+// fitted whole. (The unit level tries the boundaries of every record, in
+// EmitRecordTest.)
 TEST_P(Buffering, FileSizeLimitLeavesWholeRecordsAndEndsWithThirtyEight) {
   const std::string report = ExpectedReport();
-#if defined(QMR_SANITIZED_BUILD)
-  const std::size_t step = 197;
-#else
-  const std::size_t step = 13;
-#endif
-  for (std::size_t limit = 0; limit < report.size(); limit += step) {
+  std::vector<std::size_t> ends;
+  for (std::size_t at = report.find("\r\n"); at != std::string::npos; at = report.find("\r\n", at + 2)) {
+    ends.push_back(at + 2);
+  }
+  ASSERT_GT(ends.size(), 3u);
+  const std::size_t middle = ends[ends.size() / 2];
+  struct Boundary {
+    const char* where;
+    std::size_t limit;
+  };
+  const Boundary boundaries[] = {
+      {"nothing fits", 0},
+      {"inside the first record", 1},
+      {"one short of the first record's end", ends[0] - 1},
+      {"the first record's end", ends[0]},
+      {"one past the first record's end", ends[0] + 1},
+      {"one short of a middle record's end", middle - 1},
+      {"a middle record's end", middle},
+      {"one past a middle record's end", middle + 1},
+      {"one short of the first block's end", 511},
+      {"the first block's end", 512},
+      {"one past the first block's end", 513},
+      {"the second block's end", 1024},
+      {"all but the last record", ends[ends.size() - 2]},
+      {"all but the last byte", report.size() - 1},
+  };
+  for (const auto& [where, limit] : boundaries) {
+    SCOPED_TRACE(where);
+    ASSERT_LT(limit, report.size());
     TempDir dir;
     RunOptions options = Qmr(GetParam());
     options.fileSizeLimit = limit;

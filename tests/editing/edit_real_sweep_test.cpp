@@ -394,9 +394,10 @@ std::int32_t PickWidth(std::mt19937_64& rng, std::int32_t length) {
 // Runs one request between guard bytes and compares it with the expected field.
 void CheckField(std::uint64_t n, const Request& r, const std::string& expected) {
   std::vector<char> buffer(static_cast<std::size_t>(r.w) + 8, '#');
-  const EditStatus status =
-      EditReal(r.value, r.w, static_cast<std::int8_t>(r.k), static_cast<std::int16_t>(r.d), r.gWidth,
-               static_cast<std::int16_t>(r.e), r.Flags(), r.Options(), buffer.data() + 4);
+  const EditStatus status = EditReal(r.value,
+                                     {r.w, static_cast<std::int8_t>(r.k), static_cast<std::int16_t>(r.d),
+                                      r.gWidth, static_cast<std::int16_t>(r.e), r.Flags(), r.Options()},
+                                     buffer.data() + 4);
   const std::string field(buffer.data() + 4, static_cast<std::size_t>(r.w));
   const bool guardsIntact =
       std::string(buffer.data(), 4) == "####" && std::string(buffer.data() + 4 + r.w, 4) == "####";

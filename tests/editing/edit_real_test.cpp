@@ -52,7 +52,7 @@ std::string Stars(int n) { return std::string(static_cast<std::size_t>(n), '*');
 void Check(const Row& r) {
   std::vector<char> buffer(static_cast<std::size_t>(r.w) + 16, '#');
   const EditStatus status =
-      EditReal(r.value, r.w, r.k, r.d, r.gWidth, r.e, r.flags, r.options, buffer.data() + 8);
+      EditReal(r.value, {r.w, r.k, r.d, r.gWidth, r.e, r.flags, r.options}, buffer.data() + 8);
   const std::string field(buffer.data() + 8, static_cast<std::size_t>(r.w));
   EXPECT_EQ(field, r.field) << r.label;
   EXPECT_EQ(static_cast<int>(status), static_cast<int>(r.status)) << r.label << " field \"" << field << "\"";
@@ -383,13 +383,14 @@ TEST(EditRealTest, RequestsThatWriteNothing) {
                                 ExponentForm | Scientific | RoundingValid}) {
     char buffer[20];
     std::fill(std::begin(buffer), std::end(buffer), '#');
-    EXPECT_EQ(EditReal(D(1.5), 12, 0, 3, 0, 0, flags, 0, buffer + 4), EditStatus::EditBadRequest) << flags;
+    EXPECT_EQ(EditReal(D(1.5), {.w = 12, .d = 3, .flags = flags}, buffer + 4), EditStatus::EditBadRequest)
+        << flags;
     for (char c : buffer) EXPECT_EQ(c, '#') << flags;
   }
   for (const std::int32_t w : {0, -1, -100000}) {
     char buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), '#');
-    EXPECT_EQ(EditReal(D(1.5), w, 0, 3, 0, 0, kE, 0, buffer + 4), EditStatus::EditOverflow) << w;
+    EXPECT_EQ(EditReal(D(1.5), {.w = w, .d = 3, .flags = kE}, buffer + 4), EditStatus::EditOverflow) << w;
     for (char c : buffer) EXPECT_EQ(c, '#') << w;
   }
 }
@@ -414,7 +415,7 @@ TEST(EditRealDeathTest, RefusedWorkspaceLeavesTheFieldUntouched) {
         limit.rlim_cur =
             static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32u << 20);
         if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
-        const EditStatus status = EditReal(D(1.5), w, 0, 3, 0, 0, kF, 0, field.data());
+        const EditStatus status = EditReal(D(1.5), {.w = w, .d = 3, .flags = kF}, field.data());
         const bool untouched = std::all_of(field.begin(), field.end(), [](char c) { return c == '#'; });
         std::_Exit(status == EditStatus::EditOverflow && untouched ? 0 : 1);
       },

@@ -15,6 +15,9 @@
 #include "channels/key_poll.h"
 #include "channels/output_unit.h"
 #include "channels/run_time.h"
+#include "channels/unit_table.h"
+#include "channels/open_unit.h"
+#include "channels/emit_record.h"
 
 namespace {
 
@@ -59,10 +62,10 @@ QMR_REAL_FAULT void DivideByZero() {
 }
 
 void WriteRecord(qmr::OutputUnit& unit, std::string_view text) {
-  qmr::beginRecord(unit);
+  qmr::BeginRecord(unit);
   std::memcpy(unit.Record(), text.data(), text.size());
   unit.position = static_cast<std::int32_t>(text.size());
-  (void)qmr::emitRecord(unit);
+  (void)qmr::EmitRecord(unit);
 }
 
 }  // namespace
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
   const std::string name = "fault.rez";
   const std::string status = "unknown";
   std::string failed;
-  if (qmr::openUnit(1, name.data(), name.size(), status.data(), status.size(), &failed)) return 65;
+  if (qmr::OpenUnit(1, name.data(), name.size(), status.data(), status.size(), &failed)) return 65;
   qmr::OutputUnit& unit = *qmr::FindUnit(1);
   WriteRecord(unit, "first record");
   WriteRecord(unit, "second record");

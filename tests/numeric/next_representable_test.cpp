@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cfenv>
 #include <cstdint>
+#include <sstream>
+#include <string>
 
 #include "common/sweep.h"
 #include "numeric/binary128_arithmetic.h"
@@ -196,46 +198,66 @@ bool SameOrBothNaN(Bits a, Bits b, Bits infinity) {
   return nanA || nanB ? nanA && nanB : a == b;
 }
 
-TEST(NextRepresentableOracleSweep, Binary32AgainstGlibc) {
-  test::Rng rng(0x5eed0101);
-  const std::uint64_t count = test::SweepCount(1'000'000);
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const auto [x, y] = test::RandomNextafterOperands32(rng);
-    const std::uint32_t actual = Bits(nextafterf(F(x), F(y)));
-    const std::uint32_t expected = Bits(test::OracleNextafterf(F(x), F(y)));
-    if (!SameOrBothNaN<std::uint32_t>(actual, expected, 0x7F800000u)) {
-      ADD_FAILURE() << std::hex << "nextafterf(" << x << ", " << y << ") = " << actual << ", glibc "
-                    << expected;
-      return;
-    }
+// One oracle sweep for every kind: the kind's operands, its step, and the
+// oracle's (glibc for binary32 and binary64, libquadmath for binary128).
+struct Next32 {
+  static constexpr std::uint64_t kSeed = 0x5eed0101;
+  static auto Operands(test::Rng& rng) { return test::RandomNextafterOperands32(rng); }
+  static std::uint32_t Actual(std::uint32_t x, std::uint32_t y) { return Bits(nextafterf(F(x), F(y))); }
+  static std::uint32_t Expected(std::uint32_t x, std::uint32_t y) {
+    return Bits(test::OracleNextafterf(F(x), F(y)));
   }
-}
-
-TEST(NextRepresentableOracleSweep, Binary64AgainstGlibc) {
-  test::Rng rng(0x5eed0102);
-  const std::uint64_t count = test::SweepCount(1'000'000);
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const auto [x, y] = test::RandomNextafterOperands64(rng);
-    const std::uint64_t actual = Bits(nextafter(D(x), D(y)));
-    const std::uint64_t expected = Bits(test::OracleNextafter(D(x), D(y)));
-    if (!SameOrBothNaN<std::uint64_t>(actual, expected, 0x7FF0000000000000u)) {
-      ADD_FAILURE() << std::hex << "nextafter(" << x << ", " << y << ") = " << actual << ", glibc "
-                    << expected;
-      return;
-    }
+  static bool Same(std::uint32_t a, std::uint32_t b) {
+    return SameOrBothNaN<std::uint32_t>(a, b, 0x7F800000u);
   }
-}
+  static std::string Text(std::uint32_t bits) {
+    std::ostringstream out;
+    out << std::hex << bits;
+    return out.str();
+  }
+};
 
-TEST(NextRepresentableOracleSweep, Binary128AgainstLibquadmath) {
-  test::Rng rng(0x5eed0103);
+struct Next64 {
+  static constexpr std::uint64_t kSeed = 0x5eed0102;
+  static auto Operands(test::Rng& rng) { return test::RandomNextafterOperands64(rng); }
+  static std::uint64_t Actual(std::uint64_t x, std::uint64_t y) { return Bits(nextafter(D(x), D(y))); }
+  static std::uint64_t Expected(std::uint64_t x, std::uint64_t y) {
+    return Bits(test::OracleNextafter(D(x), D(y)));
+  }
+  static bool Same(std::uint64_t a, std::uint64_t b) {
+    return SameOrBothNaN<std::uint64_t>(a, b, 0x7FF0000000000000u);
+  }
+  static std::string Text(std::uint64_t bits) {
+    std::ostringstream out;
+    out << std::hex << bits;
+    return out.str();
+  }
+};
+
+struct Next128 {
+  static constexpr std::uint64_t kSeed = 0x5eed0103;
+  static auto Operands(test::Rng& rng) { return test::RandomNextafterOperands128(rng); }
+  static Binary128 Actual(Binary128 x, Binary128 y) { return nextafterq(x, y); }
+  static Binary128 Expected(Binary128 x, Binary128 y) { return test::OracleNextafterq(x, y); }
+  static bool Same(Binary128 a, Binary128 b) { return test::SameResult(a, b); }
+  static std::string Text(Binary128 bits) { return Hex(bits); }
+};
+
+template <class Kind>
+class NextRepresentableOracleSweep : public testing::Test {};
+using NextKinds = testing::Types<Next32, Next64, Next128>;
+TYPED_TEST_SUITE(NextRepresentableOracleSweep, NextKinds);
+
+TYPED_TEST(NextRepresentableOracleSweep, AgreesWithTheOracle) {
+  test::Rng rng(TypeParam::kSeed);
   const std::uint64_t count = test::SweepCount(1'000'000);
   for (std::uint64_t i = 0; i < count; ++i) {
-    const auto [x, y] = test::RandomNextafterOperands128(rng);
-    const Binary128 actual = nextafterq(x, y);
-    const Binary128 expected = test::OracleNextafterq(x, y);
-    if (!test::SameResult(actual, expected)) {
-      ADD_FAILURE() << "nextafterq(" << Hex(x) << ", " << Hex(y) << ") = " << Hex(actual) << ", libquadmath "
-                    << Hex(expected);
+    const auto [x, y] = TypeParam::Operands(rng);
+    const auto actual = TypeParam::Actual(x, y);
+    const auto expected = TypeParam::Expected(x, y);
+    if (!TypeParam::Same(actual, expected)) {
+      ADD_FAILURE() << "next(" << TypeParam::Text(x) << ", " << TypeParam::Text(y)
+                    << ") = " << TypeParam::Text(actual) << ", oracle " << TypeParam::Text(expected);
       return;
     }
   }

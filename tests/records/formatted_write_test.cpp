@@ -19,10 +19,14 @@
 
 #include "channels/console_unit.h"
 #include "channels/output_unit.h"
+#include "channels/unit_table.h"
+#include "channels/unit_closing.h"
+#include "channels/open_unit.h"
 #include "common/format_assembly.h"
 #include "numeric/binary128.h"
-#include "records/report_formats.h"
+#include "report/report_formats.h"
 #include "records/formatted_field.h"
+#include "records/statement_options.h"
 #include "records/write_items.h"
 
 namespace qmr {
@@ -100,13 +104,13 @@ class FormattedWriteTest : public ::testing::Test {
     directory_ = pattern;
     path_ = directory_ + "/records.txt";
     std::string failedName;
-    const IoResult result = openUnit(kUnit, path_.data(), path_.size(), "UNKNOWN", 7, &failedName);
+    const IoResult result = OpenUnit(kUnit, path_.data(), path_.size(), "UNKNOWN", 7, &failedName);
     ASSERT_FALSE(result) << result.number;
     unit_ = FindUnit(kUnit);
     ASSERT_NE(unit_, nullptr);
   }
   void TearDown() override {
-    closeAllUnits();
+    CloseAllUnits();
     std::filesystem::remove_all(directory_);
   }
   std::string Records() const { return ReadFile(path_); }
@@ -333,7 +337,7 @@ TEST_F(FormattedWriteTest, ConversionErrorWhenNotSwitchedOff) {
   const Bytes program = Program({FormatBegin(), AItem(), EItem(5, 2), AItem(), FormatEnd()});
   testing::internal::CaptureStderr();
   RunStatement(kUnit, program, {Text("a", kMore), R8(1.0, kMore), Text("b", kEnd)},
-               kStatementOptions & ~(1u << 25));
+               kStatementOptions & ~kOptionNoConversionError);
   const std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_NE(messages.find("(63)"), std::string::npos) << messages;
   EXPECT_NE(messages.find("output conversion error, unit 12"), std::string::npos) << messages;
@@ -435,9 +439,9 @@ TEST_F(FormattedWriteDeathTest, StatementFailures) {
     const std::string path = directory_ + "/failure" + std::to_string(i) + ".txt";
     EXPECT_EXIT(
         {
-          closeAllUnits();
+          CloseAllUnits();
           std::string failedName;
-          if (!openUnit(kUnit, path.data(), path.size(), "UNKNOWN", 7, &failedName)) {
+          if (!OpenUnit(kUnit, path.data(), path.size(), "UNKNOWN", 7, &failedName)) {
             RunStatement(kUnit, c.program, c.calls, c.options);
           }
         },

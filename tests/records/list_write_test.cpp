@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "common/unit_fixture.h"
+#include "records/statement_options.h"
 #include "records/write_items.h"
+#include "channels/unit_closing.h"
 
 namespace qmr::test {
 namespace {
@@ -54,7 +56,7 @@ class ListWriteTest : public UnitFileTest {
         ListWrite::Transmit(list, address);
       }
     }
-    closeAllUnits();
+    CloseAllUnits();
     std::vector<std::string> records;
     const std::string bytes = Contents();
     std::size_t start = 0;

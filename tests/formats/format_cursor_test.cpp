@@ -1,6 +1,6 @@
 // The format walk on hand-assembled programs: reversion, groups, control
 // items, and the programs it refuses.
-#include "records/format_cursor.h"
+#include "formats/format_cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/format_assembly.h"
-#include "records/report_formats.h"
+#include "report/report_formats.h"
 
 namespace qmr {
 namespace {
@@ -48,8 +48,8 @@ std::string Walk(const Bytes& program, int steps) {
   std::string out;
   for (int i = 0; i < steps; ++i) {
     if (i > 0) out += ' ';
-    if (const int error = NextFormatItem(cursor)) {
-      return out + "ERR" + std::to_string(error);
+    if (!NextFormatItem(cursor)) {
+      return out + "ERR";
     }
     EXPECT_EQ(cursor.repeatLeft, cursor.current.repeat);
     out += Token(cursor.current);
@@ -95,25 +95,24 @@ TEST(NextFormatItemTest, WalkTable) {
        Program({FormatBegin(), Short(0x3A), Short(0x3B), Short(0x3C), Short(0x64), Short(0x6A),
                 ScaleFactor(2), AItem(), FormatEnd()}),
        2, "A END"},
-      {"opcode 0x34", Program({FormatBegin(), AItem(), Short(0x34), FormatEnd()}), 3, "A ERR62"},
-      {"opcode 0x74", Program({FormatBegin(), AItem(), Short(0x74), FormatEnd()}), 3, "A ERR62"},
-      {"short category 0", Program({FormatBegin(), Short(0x35), FormatEnd()}), 1, "ERR62"},
-      {"long category 0", Program({FormatBegin(), Long(0x00, 1, 1), FormatEnd()}), 1, "ERR62"},
-      {"group end with no group", Program({FormatBegin(), AItem(), GroupEnd(), FormatEnd()}), 2, "A ERR62"},
+      {"opcode 0x34", Program({FormatBegin(), AItem(), Short(0x34), FormatEnd()}), 3, "A ERR"},
+      {"opcode 0x74", Program({FormatBegin(), AItem(), Short(0x74), FormatEnd()}), 3, "A ERR"},
+      {"short category 0", Program({FormatBegin(), Short(0x35), FormatEnd()}), 1, "ERR"},
+      {"long category 0", Program({FormatBegin(), Long(0x00, 1, 1), FormatEnd()}), 1, "ERR"},
+      {"group end with no group", Program({FormatBegin(), AItem(), GroupEnd(), FormatEnd()}), 2, "A ERR"},
       {"format end inside a group", Program({FormatBegin(), AItem(), GroupBegin(1), AItem(), FormatEnd()}), 3,
-       "A A ERR62"},
-      {"nX", Program({FormatBegin(), ShortU16(0x40, 3), AItem(), FormatEnd()}), 1, "ERR62"},
-      {"Tn", Program({FormatBegin(), ShortU16(0x41, 3), AItem(), FormatEnd()}), 1, "ERR62"},
-      {"TLn", Program({FormatBegin(), ShortU16(0x42, 3), AItem(), FormatEnd()}), 1, "ERR62"},
-      {"TRn", Program({FormatBegin(), Long(0x0E, 1, 3), AItem(), FormatEnd()}), 1, "ERR62"},
-      {"repeat 0 on A", Program({FormatBegin(), AItem(0), FormatEnd()}), 1, "ERR62"},
-      {"repeat 0 on a long E", Program({FormatBegin(), EItem(15, 6, 0), FormatEnd()}), 1, "ERR62"},
+       "A A ERR"},
+      {"nX", Program({FormatBegin(), ShortU16(0x40, 3), AItem(), FormatEnd()}), 1, "ERR"},
+      {"Tn", Program({FormatBegin(), ShortU16(0x41, 3), AItem(), FormatEnd()}), 1, "ERR"},
+      {"TLn", Program({FormatBegin(), ShortU16(0x42, 3), AItem(), FormatEnd()}), 1, "ERR"},
+      {"TRn", Program({FormatBegin(), Long(0x0E, 1, 3), AItem(), FormatEnd()}), 1, "ERR"},
+      {"repeat 0 on A", Program({FormatBegin(), AItem(0), FormatEnd()}), 1, "ERR"},
+      {"repeat 0 on a long E", Program({FormatBegin(), EItem(15, 6, 0), FormatEnd()}), 1, "ERR"},
       {"negative repeat on a group",
-       Program({FormatBegin(), Long(0x03, -1, 0), AItem(), GroupEnd(), FormatEnd()}), 1, "ERR62"},
-      {"expression flags", Program({FormatBegin(), Long(0x1F, 1, 15, 6, 0, 2), FormatEnd()}), 1, "ERR62"},
-      {"negative width", Program({FormatBegin(), Long(0x1F, 1, -15, 6), FormatEnd()}), 1, "ERR62"},
-      {"kP beyond a signed byte", Program({FormatBegin(), ScaleFactor(128), AItem(), FormatEnd()}), 1,
-       "ERR62"},
+       Program({FormatBegin(), Long(0x03, -1, 0), AItem(), GroupEnd(), FormatEnd()}), 1, "ERR"},
+      {"expression flags", Program({FormatBegin(), Long(0x1F, 1, 15, 6, 0, 2), FormatEnd()}), 1, "ERR"},
+      {"negative width", Program({FormatBegin(), Long(0x1F, 1, -15, 6), FormatEnd()}), 1, "ERR"},
+      {"kP beyond a signed byte", Program({FormatBegin(), ScaleFactor(128), AItem(), FormatEnd()}), 1, "ERR"},
       {"kP at the signed byte's ends",
        Program({FormatBegin(), ScaleFactor(-128), ScaleFactor(127), AItem(), FormatEnd()}), 1, "A"},
   };
@@ -131,7 +130,7 @@ TEST(NextFormatItemTest, GroupsNestSixteenDeep) {
     return Program({program, FormatEnd()});
   };
   EXPECT_EQ(Walk(nested(16), 3), "A END A");
-  EXPECT_EQ(Walk(nested(17), 1), "ERR62");
+  EXPECT_EQ(Walk(nested(17), 1), "ERR");
 }
 
 // k stays until the statement ends (reversion to a group does not run the kP
@@ -144,7 +143,7 @@ TEST(NextFormatItemTest, ScaleFactorKeptUntilReset) {
   EXPECT_EQ(cursor.scaleFactor, 0);
   const int expected[] = {1, -3, -3, -3};
   for (int k : expected) {
-    ASSERT_EQ(NextFormatItem(cursor), 0);
+    ASSERT_TRUE(NextFormatItem(cursor));
     EXPECT_EQ(cursor.scaleFactor, k) << Token(cursor.current);
   }
   ResetFormatCursor(cursor, program.data());
@@ -180,7 +179,7 @@ TEST(NextFormatItemTest, ModeItems) {
     const Bytes program = Program({FormatBegin(), c.item, EItem(15, 6), FormatEnd()});
     FormatCursor cursor;
     ResetFormatCursor(cursor, program.data());
-    ASSERT_EQ(NextFormatItem(cursor), 0);
+    ASSERT_TRUE(NextFormatItem(cursor));
     EXPECT_EQ(cursor.current.category, FormatCategory::EWidth);
     EXPECT_EQ(cursor.sign, c.sign) << int{c.item[0]};
     EXPECT_EQ(cursor.rounding, c.rounding) << int{c.item[0]};
@@ -191,12 +190,12 @@ TEST(NextFormatItemTest, ModeItems) {
                                  Short(0x3E), Short(0x6B), AItem(), FormatEnd()});
   FormatCursor cursor;
   ResetFormatCursor(cursor, program.data());
-  ASSERT_EQ(NextFormatItem(cursor), 0);
+  ASSERT_TRUE(NextFormatItem(cursor));
   EXPECT_EQ(cursor.sign, SignMode::Plus);
-  ASSERT_EQ(NextFormatItem(cursor), 0);
+  ASSERT_TRUE(NextFormatItem(cursor));
   EXPECT_EQ(cursor.sign, SignMode::Suppress);
   EXPECT_EQ(cursor.decimal, DecimalMode::Comma);
-  ASSERT_EQ(NextFormatItem(cursor), 0);
+  ASSERT_TRUE(NextFormatItem(cursor));
   EXPECT_EQ(cursor.sign, SignMode::ProcessorDefault);
   EXPECT_EQ(cursor.decimal, DecimalMode::Point);
 }
@@ -208,7 +207,7 @@ std::string MetFlags(const Bytes& program, int steps) {
   ResetFormatCursor(cursor, program.data());
   std::string out;
   for (int i = 0; i < steps; ++i) {
-    if (NextFormatItem(cursor) != 0) return out + "ERR";
+    if (!NextFormatItem(cursor)) return out + "ERR";
     out += Token(cursor.current) + (cursor.dataDescriptorMet ? "+ " : "- ");
   }
   return out;

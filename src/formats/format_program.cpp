@@ -1,4 +1,4 @@
-#include "records/format_program.h"
+#include "formats/format_program.h"
 
 #include <array>
 #include <cstring>

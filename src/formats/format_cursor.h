@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "records/format_program.h"
+#include "formats/format_program.h"
 
 namespace qmr {
 
@@ -60,8 +60,8 @@ struct FormatCursor {
 void ResetFormatCursor(FormatCursor& cursor, const std::uint8_t* program);
 
 // Advances to the next item that needs the statement and makes it current
-// (category, repeat count, w, d, e). Returns 0, or error 62 when the program
-// holds something this walk does not accept: an opcode that is no item,
+// (category, repeat count, w, d, e). Returns false (the statement's error 62)
+// when the program holds something this walk does not accept: an opcode that is no item,
 // category 0, a repeat count below 1, a negative width, expression flags, a
 // kP outside -128..127, nX/Tn/TLn/TRn, a group end with no group open, a
 // format end inside a group, or groups nested too deep.
@@ -69,6 +69,6 @@ void ResetFormatCursor(FormatCursor& cursor, const std::uint8_t* program);
 // A group pass that returns nothing to the statement would return nothing on
 // any later pass either (control items only set state), so its remaining
 // repeats are skipped.
-int NextFormatItem(FormatCursor& cursor);
+[[nodiscard]] bool NextFormatItem(FormatCursor& cursor);
 
 }  // namespace qmr

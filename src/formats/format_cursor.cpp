@@ -1,6 +1,4 @@
-#include "records/format_cursor.h"
-
-#include "channels/run_time_error_numbers.h"
+#include "formats/format_cursor.h"
 
 namespace qmr {
 
@@ -32,15 +30,15 @@ bool Acceptable(const FormatItem& item) {
 
 }  // namespace
 
-int NextFormatItem(FormatCursor& cursor) {
+bool NextFormatItem(FormatCursor& cursor) {
   for (;;) {
     const std::size_t at = cursor.position;
     FormatItem item;
     if (!DecodeFormatItem(cursor.program + at, &item)) {
-      return kErrorFormatSyntax;
+      return false;
     }
     if (!Acceptable(item)) {
-      return kErrorFormatSyntax;
+      return false;
     }
     cursor.position = at + static_cast<std::size_t>(item.size);
 
@@ -51,7 +49,7 @@ int NextFormatItem(FormatCursor& cursor) {
         continue;
       case FormatCategory::GroupBegin: {
         if (cursor.depth == kMaxFormatGroupDepth) {
-          return kErrorFormatSyntax;
+          return false;
         }
         if (cursor.depth == 0) {
           cursor.reversionPoint = at;
@@ -62,7 +60,7 @@ int NextFormatItem(FormatCursor& cursor) {
       }
       case FormatCategory::GroupEnd: {
         if (cursor.depth == 0) {
-          return kErrorFormatSyntax;
+          return false;
         }
         FormatGroup& group = cursor.groups[cursor.depth - 1];
         if (group.repeatLeft <= 1 || group.returnedAtPass == cursor.returned) {
@@ -90,7 +88,7 @@ int NextFormatItem(FormatCursor& cursor) {
       case FormatCategory::BlankZero: continue;  // input only
       case FormatCategory::FormatEnd:
         if (cursor.depth != 0) {
-          return kErrorFormatSyntax;
+          return false;
         }
         cursor.position = cursor.reversionPoint;
         break;
@@ -102,7 +100,7 @@ int NextFormatItem(FormatCursor& cursor) {
     ++cursor.returned;
     cursor.current = item;
     cursor.repeatLeft = item.repeat;
-    return 0;
+    return true;
   }
 }
 

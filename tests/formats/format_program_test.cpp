@@ -1,6 +1,6 @@
 // Decoding of format byte code, and the bytes of the eight programs the
 // report carries.
-#include "records/format_program.h"
+#include "formats/format_program.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/format_assembly.h"
-#include "records/report_formats.h"
+#include "report/report_formats.h"
 
 namespace qmr {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-// The editor's arguments for one real data edit descriptor: how a descriptor
+// The editor's request for one real data edit descriptor: how a descriptor
 // of a format and the statement's modes become the w, k, d, gWidth, e, flags
-// and options of EditReal. Formatted records and qmr-edit both ask here, so a
+// and options of an EditRequest. Formatted records and qmr-edit both ask here, so a
 // descriptor means the same field wherever it is written.
 //
 // Example: 1P,E15.6 under the default modes gives w 15, k 1, d 6, gWidth 0,
@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "editing/edit_real.h"
+#include "editing/edit_request.h"
 #include "numeric/real_value.h"
-#include "records/format_cursor.h"
-#include "records/format_program.h"
+#include "formats/format_cursor.h"
+#include "formats/format_program.h"
 
 namespace qmr {
 
@@ -22,16 +22,6 @@ struct FieldModes {
   SignMode sign = SignMode::ProcessorDefault;
   RoundingRequest rounding = RoundingRequest::None;
   DecimalMode decimal = DecimalMode::Point;
-};
-
-struct RealEditArguments {
-  std::int32_t w = 0;
-  std::int8_t k = 0;
-  std::int16_t d = 0;
-  std::int32_t gWidth = 0;
-  std::int16_t e = 0;
-  EditFlags flags = 0;
-  EditOptions options = 0;
 };
 
 FieldModes FieldModesOf(const FormatCursor& cursor);
@@ -45,7 +35,7 @@ std::uint32_t RoundingSelector(RoundingRequest rounding);
 // fixed forms are limited to w digits before the point, except binary128 F,
 // which has no limit. The scale factor is passed as it stands: the editor
 // ignores it for EN and ES.
-std::optional<RealEditArguments> RealEditArgumentsFor(const FormatItem& descriptor, RealKind kind,
-                                                      const FieldModes& modes);
+std::optional<EditRequest> EditRequestFor(const FormatItem& descriptor, RealKind kind,
+                                          const FieldModes& modes);
 
 }  // namespace qmr

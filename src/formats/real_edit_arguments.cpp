@@ -1,4 +1,4 @@
-#include "records/real_edit_arguments.h"
+#include "formats/real_edit_arguments.h"
 
 namespace qmr {
 
@@ -29,9 +29,9 @@ std::uint32_t RoundingSelector(RoundingRequest rounding) {
   return 0;
 }
 
-std::optional<RealEditArguments> RealEditArgumentsFor(const FormatItem& descriptor, RealKind kind,
-                                                      const FieldModes& modes) {
-  RealEditArguments a;
+std::optional<EditRequest> EditRequestFor(const FormatItem& descriptor, RealKind kind,
+                                          const FieldModes& modes) {
+  EditRequest a;
   a.w = descriptor.width;
   a.k = static_cast<std::int8_t>(modes.scaleFactor);
   a.d = descriptor.digits;

@@ -1,0 +1,73 @@
+#include "channels/unit_closing.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "channels/emit_record.h"
+#include "channels/run_time_error_numbers.h"
+#include "channels/unit_table.h"
+#include "platform/file_system.h"
+
+namespace qmr {
+
+CloseFailure CloseAllUnits() {
+  std::lock_guard guard(UnitLock());
+  CloseFailure failure;
+  for (auto& unit : AllUnits()) {
+    if (!unit->connected) {
+      continue;
+    }
+    if (!unit->readOnly) {
+      // Held records go out now, and a failure of this last write counts
+      // like that of any other.
+      const IoResult written = FlushUnit(*unit);
+      if (written && !failure.result) {
+        failure = CloseFailure{written, unit->unitNumber, unit->fileName};
+      }
+    }
+    if (unit->handle >= 0 && !unit->isStandardHandle) {
+      // The close message carries no system text.
+      if (platform::CloseFile(unit->handle) != 0 && !failure.result) {
+        failure = CloseFailure{{kErrorClose, 0}, unit->unitNumber, unit->fileName};
+      }
+      if (unit->deleteOnClose) {
+        platform::RemoveFile(unit->fileName);
+      }
+    }
+    unit->handle = -1;
+    std::free(unit->buffer);
+    unit->buffer = nullptr;
+    unit->connected = false;
+  }
+  return failure;
+}
+
+CloseFailure CloseUnitsInPlace() {
+  CloseFailure failure;
+  for (auto& unit : AllUnits()) {
+    if (!unit->connected) {
+      continue;
+    }
+    if (!unit->readOnly) {
+      // The same write as any other: an old longer file is cut first and a
+      // failed write leaves whole records only.
+      const IoResult written = FlushUnit(*unit);
+      if (written && !failure.result) {
+        failure = CloseFailure{written, unit->unitNumber, unit->fileName};
+      }
+    }
+    if (unit->handle >= 0 && !unit->isStandardHandle) {
+      if (platform::CloseFile(unit->handle) != 0 && !failure.result) {
+        failure = CloseFailure{{kErrorClose, 0}, unit->unitNumber, unit->fileName};
+      }
+      if (unit->deleteOnClose) {
+        (void)platform::RemoveFile(unit->fileName);
+      }
+    }
+    unit->handle = -1;
+    unit->connected = false;
+  }
+  return failure;
+}
+
+}  // namespace qmr

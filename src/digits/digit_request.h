@@ -1,0 +1,33 @@
+#pragma once
+// What the digit generator is asked for and what it answers, shared by the
+// generator's entry point and each of its paths (decimal_digits.h states the
+// output convention).
+#include <cstdint>
+
+#include "numeric/real_value.h"
+
+namespace qmr {
+
+// Up rounds toward +infinity and Down toward -infinity, as Binary128Rounding
+// names them.
+enum class RoundingMode : std::uint8_t { NearestEven, TowardZero, Up, Down, NearestAway };
+
+struct DigitRequest {
+  RealValue value;
+  bool fixed = false;               // false: significant-digit mode; true: fixed-point mode
+  std::int32_t maxSignificant = 1;  // significant mode: digits wanted (>= 1); fixed: most allowed
+  std::int32_t fractionDigits = 0;  // fixed-point mode only: digits after the decimal point
+  RoundingMode rounding = RoundingMode::NearestEven;
+};
+
+enum class DigitStatus : std::uint8_t { DigitsReady = 0, NaNText = 10, ZeroResult = 11, InfinityText = 12 };
+
+struct DigitResult {
+  DigitStatus status = DigitStatus::ZeroResult;
+  bool negative = false;         // the sign bit; never set for a NaN
+  std::int32_t exponent = 0;     // X; 0 for ZeroResult
+  const char* digits = nullptr;  // DigitsReady: `count` digits; "NaN"/"Infinity" for the specials
+  std::int32_t count = 0;        // number of characters at `digits`
+};
+
+}  // namespace qmr
