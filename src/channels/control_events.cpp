@@ -115,6 +115,11 @@ void InstallConsoleControlHandler() {
   std::call_once(once, [] {
     // The calling thread is the one that runs the report.
     (void)platform::PrepareParking();
+    // An interrupt sent before the run time was ready (blocked by whoever
+    // started the process) came before the report: noted here, before the
+    // thread exists, because the thread may take it and then not run again
+    // until the report is done.
+    if (platform::InterruptPending()) NoteInterruptArrived();
     {
       // The job-control handlers switch the terminal's mode, as the polls
       // of this thread do; the control thread never runs them.

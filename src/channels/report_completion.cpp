@@ -16,10 +16,19 @@ enum ReportState : int { kReportRunning, kReportComplete, kReportInterrupted };
 std::atomic<int> g_reportState{kReportRunning};
 // Set while the statement that completes the report runs (ReportCompletion).
 std::atomic<bool> g_completionArmed{false};
+// Set by the control thread as soon as it has taken an interrupt, before it
+// waits for the unit lock: from then on the signal is no longer pending,
+// and the main thread may run the rest of the report (taking and releasing
+// that lock many times) before the thread gets the lock. A statement that
+// completes the report and starts after this came after the interrupt.
+std::atomic<bool> g_interruptTaken{false};
 
 }  // namespace
 
+void NoteInterruptArrived() { g_interruptTaken.store(true); }
+
 bool InterruptedBeforeTheReportWasComplete(AbortDeadline giveUpAt, bool& unitLockStuck) {
+  NoteInterruptArrived();
   if (g_reportState.load() == kReportRunning) {
     const std::unique_lock guard(UnitLock(), giveUpAt);
     unitLockStuck = !guard.owns_lock();
@@ -36,9 +45,9 @@ bool InterruptedBeforeTheReportWasCompleteInPlace() {
 }
 
 ReportCompletion::ReportCompletion() {
-  // A Ctrl+C that was sent before this point and that the control thread
-  // has not taken yet came before the report was complete.
-  g_completionArmed = !platform::InterruptPending();
+  // A Ctrl+C that was sent before this point came before the report was
+  // complete, whether the control thread has taken it yet or not.
+  g_completionArmed = !platform::InterruptPending() && !g_interruptTaken.load();
 }
 
 ReportCompletion::~ReportCompletion() { g_completionArmed = false; }

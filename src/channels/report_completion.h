@@ -26,6 +26,11 @@ class ReportCompletion {
 // went out whole: inside a ReportCompletion, the report is then complete.
 void NoteConsoleRecordWritten();
 
+// Notes that an interrupt has come (taken by the control thread, or found
+// waiting before that thread exists): a statement that completes the report
+// and starts after this no longer completes it.
+void NoteInterruptArrived();
+
 // True when the run is to end as interrupted (status 130). While the report
 // is running this waits for the unit lock: the last console line may be
 // going out under it, and its emission decides. It waits at most until

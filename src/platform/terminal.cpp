@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 namespace qmr::platform {
 
@@ -64,21 +65,27 @@ bool SameMode(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// The job-control signals are held off while the main thread switches the
-// mode, so that their handlers (which run on that thread) never see a half
-// switch.
-class JobControlHeldOff {
+// Every signal that can arrive from outside is held off while the main
+// thread switches the mode or gives it back, so that no handler sees a half
+// switch: the job-control handlers (which run on that thread), the parking
+// signal (a thread parked between the change and its publication would
+// leave a mode that no ending knows to put back) and the control signals
+// when they are handled in place on this thread (their ending would run in
+// that same gap). The faults stay deliverable, and so do SIGTTOU and
+// SIGTTIN: a mode change from the background must still stop the process.
+class SignalsHeldOff {
  public:
-  JobControlHeldOff() {
+  SignalsHeldOff() {
     sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGTSTP);
-    sigaddset(&held, SIGCONT);
+    sigfillset(&held);
+    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT, SIGTTOU, SIGTTIN}) {
+      sigdelset(&held, signal);
+    }
     ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
   }
-  ~JobControlHeldOff() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  JobControlHeldOff(const JobControlHeldOff&) = delete;
-  JobControlHeldOff& operator=(const JobControlHeldOff&) = delete;
+  ~SignalsHeldOff() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeldOff(const SignalsHeldOff&) = delete;
+  SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
 
  private:
   sigset_t previous_;
@@ -242,7 +249,7 @@ bool PrepareConsoleInput() {
     // The ending still puts it back once more: a shell (bash) may have
     // taken the key wait's mode for its own as the wrapper left, and sets
     // it again for what it runs.
-    const JobControlHeldOff heldOff;
+    const SignalsHeldOff heldOff;
     const bool switched = g_modeState.load() == kSwitched;
     if (PutBackIfOurs() && switched) {
       g_modeState.store(kSwitched);
@@ -251,7 +258,7 @@ bool PrepareConsoleInput() {
   if (g_inBackground || g_ending.load() || (g_modeState.load() == kSwitched && !cameBack)) {
     return true;
   }
-  const JobControlHeldOff heldOff;
+  const SignalsHeldOff heldOff;
   if (!SwitchToSingleKeyInput(fd)) {
     g_inputState = InputState::HungUp;
     return false;
