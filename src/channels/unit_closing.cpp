@@ -10,6 +10,35 @@
 
 namespace qmr {
 
+namespace {
+
+// Writes what `unit` holds and closes its file; the first failure goes into
+// `failure`. Allocates and frees nothing, so the abort path can use it.
+void CloseOneUnit(OutputUnit& unit, CloseFailure& failure) {
+  if (!unit.readOnly) {
+    // The same write as any other: an old longer file is cut first, a failed
+    // write leaves whole records only, and a failure of this last write
+    // counts like that of any other.
+    const IoResult written = FlushUnit(unit);
+    if (written && !failure.result) {
+      failure = CloseFailure{written, unit.unitNumber, unit.fileName};
+    }
+  }
+  if (unit.handle >= 0 && !unit.isStandardHandle) {
+    // The close message carries no system text.
+    if (platform::CloseFile(unit.handle) != 0 && !failure.result) {
+      failure = CloseFailure{{kErrorClose, 0}, unit.unitNumber, unit.fileName};
+    }
+    if (unit.deleteOnClose) {
+      (void)platform::RemoveFile(unit.fileName);
+    }
+  }
+  unit.handle = -1;
+  unit.connected = false;
+}
+
+}  // namespace
+
 CloseFailure CloseAllUnits() {
   std::lock_guard guard(UnitLock());
   CloseFailure failure;
@@ -17,27 +46,9 @@ CloseFailure CloseAllUnits() {
     if (!unit->connected) {
       continue;
     }
-    if (!unit->readOnly) {
-      // Held records go out now, and a failure of this last write counts
-      // like that of any other.
-      const IoResult written = FlushUnit(*unit);
-      if (written && !failure.result) {
-        failure = CloseFailure{written, unit->unitNumber, unit->fileName};
-      }
-    }
-    if (unit->handle >= 0 && !unit->isStandardHandle) {
-      // The close message carries no system text.
-      if (platform::CloseFile(unit->handle) != 0 && !failure.result) {
-        failure = CloseFailure{{kErrorClose, 0}, unit->unitNumber, unit->fileName};
-      }
-      if (unit->deleteOnClose) {
-        platform::RemoveFile(unit->fileName);
-      }
-    }
-    unit->handle = -1;
+    CloseOneUnit(*unit, failure);
     std::free(unit->buffer);
     unit->buffer = nullptr;
-    unit->connected = false;
   }
   return failure;
 }
@@ -45,27 +56,9 @@ CloseFailure CloseAllUnits() {
 CloseFailure CloseUnitsInPlace() {
   CloseFailure failure;
   for (auto& unit : AllUnits()) {
-    if (!unit->connected) {
-      continue;
+    if (unit->connected) {
+      CloseOneUnit(*unit, failure);
     }
-    if (!unit->readOnly) {
-      // The same write as any other: an old longer file is cut first and a
-      // failed write leaves whole records only.
-      const IoResult written = FlushUnit(*unit);
-      if (written && !failure.result) {
-        failure = CloseFailure{written, unit->unitNumber, unit->fileName};
-      }
-    }
-    if (unit->handle >= 0 && !unit->isStandardHandle) {
-      if (platform::CloseFile(unit->handle) != 0 && !failure.result) {
-        failure = CloseFailure{{kErrorClose, 0}, unit->unitNumber, unit->fileName};
-      }
-      if (unit->deleteOnClose) {
-        (void)platform::RemoveFile(unit->fileName);
-      }
-    }
-    unit->handle = -1;
-    unit->connected = false;
   }
   return failure;
 }
