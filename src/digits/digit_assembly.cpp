@@ -6,17 +6,19 @@
 #include <limits>
 
 #include "digits/rounding_decision.h"
+#include "digits/short_bytes.h"
 
 namespace qmr::digit_assembly {
 namespace {
 
 // The workspace is a leading spare '0', the digits, and '0's after them, so a
-// caller that reads past the digits finds zeros.
+// caller that reads past the digits finds zeros. What follows the digits is
+// mostly the two spare positions, so it is filled without a call to memset.
 char* PrepareWorkspace(std::span<char> workspace, std::size_t keep) {
   assert(!workspace.empty());
   workspace[0] = '0';
   if (workspace.size() > keep + 1) {
-    std::memset(workspace.data() + 1 + keep, '0', workspace.size() - 1 - keep);
+    FillShort(workspace.data() + 1 + keep, '0', workspace.size() - 1 - keep);
   }
   return workspace.data() + 1;
 }

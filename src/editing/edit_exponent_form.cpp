@@ -3,6 +3,7 @@
 // (k <= 0); the exponent is adjusted by k so the value is unchanged.
 #include <cstring>
 
+#include "digits/short_bytes.h"
 #include "editing/edit_context.h"
 #include "editing/field_placement.h"
 
@@ -13,7 +14,8 @@ namespace {
 // [sign] k digits, point, g - k digits, exponent field, written straight into
 // the field with the placement's rules (blanks before it, or after it with
 // WidthFromContent; asterisks when it does not fit). The pieces of a
-// FieldText cost more than the characters here.
+// FieldText cost more than the characters here, and every run is a few
+// bytes, too short to be worth a call to memcpy or memset.
 EditStatus PlaceDigitsFirst(const EditContext& ctx, char sign, std::int32_t k, std::int32_t g,
                             const DigitResult& digits, char point, bool fromStart) {
   const ExponentParts exponent = LayOutExponent(ctx, digits.exponent - k);
@@ -23,22 +25,22 @@ EditStatus PlaceDigitsFirst(const EditContext& ctx, char sign, std::int32_t k, s
   const auto blanks = static_cast<std::size_t>(ctx.w - length);
   char* p = ctx.out;
   if (fromStart) {
-    std::memset(p + length, ' ', blanks);
+    FillShort(p + length, ' ', blanks);
   } else {
-    std::memset(p, ' ', blanks);
+    FillShort(p, ' ', blanks);
     p += blanks;
   }
   if (sign != '\0') *p++ = sign;
-  std::memcpy(p, digits.digits, static_cast<std::size_t>(k));
+  CopyShort(p, digits.digits, static_cast<std::size_t>(k));
   p += k;
   *p++ = point;
-  std::memcpy(p, digits.digits + k, static_cast<std::size_t>(g - k));
+  CopyShort(p, digits.digits + k, static_cast<std::size_t>(g - k));
   p += g - k;
   if (exponent.letter) *p++ = exponent.letterChar;
   *p++ = exponent.sign;
-  std::memset(p, '0', static_cast<std::size_t>(exponent.zeros));
+  FillShort(p, '0', static_cast<std::size_t>(exponent.zeros));
   p += exponent.zeros;
-  std::memcpy(p, exponent.First(), static_cast<std::size_t>(exponent.count));
+  CopyFew(p, exponent.First(), static_cast<std::size_t>(exponent.count));  // at most 5 digits
   return EditStatus::EditDone;
 }
 

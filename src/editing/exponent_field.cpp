@@ -2,6 +2,7 @@
 // stated width the field grows by dropping the letter: "E+99", "+100", "+1000".
 #include <cstdlib>
 
+#include "digits/digit_assembly.h"
 #include "editing/edit_context.h"
 #include "editing/field_placement.h"
 
@@ -11,11 +12,22 @@ ExponentParts LayOutExponent(const EditContext& ctx, std::int32_t y) {
   // |y| stays below 10^5: decimal exponents of the kinds reach about 4966 and
   // the scale factor moves them by at most 128.
   ExponentParts parts;
-  const std::int32_t magnitude = std::abs(y);
-  for (std::int32_t rest = magnitude; parts.count == 0 || rest != 0; rest /= 10) {
-    parts.digits[sizeof parts.digits - 1 - static_cast<std::size_t>(parts.count++)] =
-        static_cast<char>('0' + rest % 10);
+  // Two digits a step from the right, as the digit generator writes them.
+  auto rest = static_cast<std::uint32_t>(std::abs(y));
+  char* const end = parts.digits + sizeof parts.digits;
+  char* first = end;
+  while (rest >= 100) {
+    first -= 2;
+    digit_assembly::WritePair(rest % 100, first);
+    rest /= 100;
   }
+  if (rest >= 10) {
+    first -= 2;
+    digit_assembly::WritePair(rest, first);
+  } else {
+    *--first = static_cast<char>('0' + rest);
+  }
+  parts.count = static_cast<int>(end - first);
   const std::int32_t i = parts.count;
   std::int32_t width = 0;
   if (ctx.Has(ExponentDigitsGiven)) {

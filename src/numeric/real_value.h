@@ -56,7 +56,44 @@ struct DecodedReal {
   std::int32_t exponent = 0;
 };
 
-constexpr DecodedReal Decode(const RealValue& v) {
+namespace decode_detail {
+
+// The same split for a kind whose encoding lies in bits.lo, in 64-bit
+// arithmetic: the editor decodes every value more than once, and the generic
+// form's 128-bit shifts by a run-time count cost several times as much.
+template <RealFormat F>
+constexpr DecodedReal DecodeNarrow(std::uint64_t bits) {
+  static_assert(F.storageBits <= 64);
+  constexpr std::uint64_t fractionMask = (std::uint64_t{1} << F.fractionBits) - 1;
+  constexpr std::uint32_t expMask = (1u << F.exponentBits) - 1;
+  DecodedReal d;
+  d.negative = ((bits >> (F.storageBits - 1)) & 1) != 0;
+  const std::uint64_t fraction = bits & fractionMask;
+  const auto biased = static_cast<std::uint32_t>((bits >> F.fractionBits) & expMask);
+  if (biased == expMask) {
+    d.cls = fraction == 0 ? RealClass::Infinity : RealClass::NaN;
+  } else if (biased == 0) {
+    d.cls = fraction == 0 ? RealClass::Zero : RealClass::Finite;
+    d.significand = fraction;
+    d.exponent = 1 - F.exponentBias - F.fractionBits;
+  } else {
+    d.cls = RealClass::Finite;
+    d.significand = fraction | (std::uint64_t{1} << F.fractionBits);
+    d.exponent = static_cast<std::int32_t>(biased) - F.exponentBias - F.fractionBits;
+  }
+  return d;
+}
+
+}  // namespace decode_detail
+
+// Always inline: the callers use a field or two of the result, and a call
+// returns all of it through memory.
+[[gnu::always_inline]] constexpr DecodedReal Decode(const RealValue& v) {
+  switch (v.kind) {
+    case RealKind::Binary32: return decode_detail::DecodeNarrow<FormatOf(RealKind::Binary32)>(v.bits.lo);
+    case RealKind::Binary64: return decode_detail::DecodeNarrow<FormatOf(RealKind::Binary64)>(v.bits.lo);
+    case RealKind::Binary128: break;
+  }
   const RealFormat f = FormatOf(v.kind);
   const uint128 bits = ToBits(v.bits);
   const uint128 fractionMask = (static_cast<uint128>(1) << f.fractionBits) - 1;
