@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "generator_big_integer.h"
+
 namespace {
 
 // binary64 needs s from 1 - 310 (18 digits of 1e308's neighbours, less one
@@ -17,32 +19,8 @@ namespace {
 constexpr int kMinPower = -312;
 constexpr int kMaxPower = 344;
 
-using Big = std::vector<std::uint32_t>;
-
-void MultiplyBy10(Big& x) {
-  std::uint64_t carry = 0;
-  for (auto& limb : x) {
-    const std::uint64_t t = static_cast<std::uint64_t>(limb) * 10 + carry;
-    limb = static_cast<std::uint32_t>(t);
-    carry = t >> 32;
-  }
-  if (carry != 0) x.push_back(static_cast<std::uint32_t>(carry));
-}
-
-void DivideBy10(Big& x) {
-  std::uint64_t rest = 0;
-  for (std::size_t i = x.size(); i-- > 0;) {
-    const std::uint64_t t = (rest << 32) | x[i];
-    x[i] = static_cast<std::uint32_t>(t / 10);
-    rest = t % 10;
-  }
-  while (!x.empty() && x.back() == 0) x.pop_back();
-}
-
-int BitLength(const Big& x) {
-  if (x.empty()) return 0;
-  return static_cast<int>(32 * (x.size() - 1)) + (32 - __builtin_clz(x.back()));
-}
+using generator::Big;
+using generator::BitLength;
 
 // x >> n for n >= 0, x << -n for n < 0, as the top 128 bits (hi, lo).
 void Top128(const Big& x, int shift, std::uint64_t& hi, std::uint64_t& lo) {
@@ -64,7 +42,7 @@ void Top128(const Big& x, int shift, std::uint64_t& hi, std::uint64_t& lo) {
 
 Big PowerOfTen(int s) {
   Big x{1};
-  for (int i = 0; i < s; ++i) MultiplyBy10(x);
+  for (int i = 0; i < s; ++i) generator::MultiplySmall(x, 10);
   return x;
 }
 
@@ -107,7 +85,7 @@ int main() {
       const int length = BitLength(PowerOfTen(-s));
       Big x(static_cast<std::size_t>((127 + length) / 32 + 1), 0);
       x[static_cast<std::size_t>((127 + length) / 32)] = 1u << ((127 + length) % 32);
-      for (int i = 0; i < -s; ++i) DivideBy10(x);
+      for (int i = 0; i < -s; ++i) (void)generator::DivideSmall(x, 10);
       e = -(127 + length);
       Top128(x, 0, hi, lo);
       if (BitLength(x) != 128) return 1;

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "generator_big_integer.h"
+
 namespace {
 
 // binary64 at up to 37 digits: s = c - x with 1 <= c <= 37 and the decimal
@@ -19,32 +21,8 @@ constexpr int kMinPower = -310;
 constexpr int kMaxPower = 362;
 constexpr int kBits = 192;
 
-using Big = std::vector<std::uint32_t>;
-
-void MultiplyBy(Big& x, std::uint32_t factor) {
-  std::uint64_t carry = 0;
-  for (auto& limb : x) {
-    const std::uint64_t t = static_cast<std::uint64_t>(limb) * factor + carry;
-    limb = static_cast<std::uint32_t>(t);
-    carry = t >> 32;
-  }
-  if (carry != 0) x.push_back(static_cast<std::uint32_t>(carry));
-}
-
-void DivideBy10(Big& x) {
-  std::uint64_t rest = 0;
-  for (std::size_t i = x.size(); i-- > 0;) {
-    const std::uint64_t t = (rest << 32) | x[i];
-    x[i] = static_cast<std::uint32_t>(t / 10);
-    rest = t % 10;
-  }
-  while (!x.empty() && x.back() == 0) x.pop_back();
-}
-
-int BitLength(const Big& x) {
-  if (x.empty()) return 0;
-  return static_cast<int>(32 * (x.size() - 1)) + (32 - __builtin_clz(x.back()));
-}
+using generator::Big;
+using generator::BitLength;
 
 // Bits [shift, shift + 192) of x (x << -shift for shift < 0), as three 64-bit
 // words, least significant first.
@@ -62,7 +40,7 @@ void Top192(const Big& x, int shift, std::uint64_t words[3]) {
 
 Big Power(std::uint32_t base, int s) {
   Big x{1};
-  for (int i = 0; i < s; ++i) MultiplyBy(x, base);
+  for (int i = 0; i < s; ++i) generator::MultiplySmall(x, base);
   return x;
 }
 
@@ -91,7 +69,7 @@ int main() {
       const int top = kBits - 1 + length;
       Big x(static_cast<std::size_t>(top / 32 + 1), 0);
       x[static_cast<std::size_t>(top / 32)] = 1u << (top % 32);
-      for (int i = 0; i < -s; ++i) DivideBy10(x);
+      for (int i = 0; i < -s; ++i) (void)generator::DivideSmall(x, 10);
       e = -top;
       Top192(x, 0, words);
       if (BitLength(x) != kBits) return 1;

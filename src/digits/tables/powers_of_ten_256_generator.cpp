@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "generator_big_integer.h"
+
 namespace {
 
 constexpr int kStep = 28;
@@ -27,34 +29,10 @@ constexpr int kMaxPower = 37 + 4965;
 
 int FloorDiv(int x, int d) { return x >= 0 ? x / d : -((-x + d - 1) / d); }
 
-using Big = std::vector<std::uint32_t>;
-
-void MultiplySmall(Big& x, std::uint32_t factor) {
-  std::uint64_t carry = 0;
-  for (auto& limb : x) {
-    const std::uint64_t t = static_cast<std::uint64_t>(limb) * factor + carry;
-    limb = static_cast<std::uint32_t>(t);
-    carry = t >> 32;
-  }
-  if (carry != 0) x.push_back(static_cast<std::uint32_t>(carry));
-}
-
-// x /= divisor; true when the remainder was 0.
-bool DivideSmall(Big& x, std::uint32_t divisor) {
-  std::uint64_t rest = 0;
-  for (std::size_t i = x.size(); i-- > 0;) {
-    const std::uint64_t t = (rest << 32) | x[i];
-    x[i] = static_cast<std::uint32_t>(t / divisor);
-    rest = t % divisor;
-  }
-  while (!x.empty() && x.back() == 0) x.pop_back();
-  return rest == 0;
-}
-
-int BitLength(const Big& x) {
-  if (x.empty()) return 0;
-  return static_cast<int>(32 * (x.size() - 1)) + (32 - __builtin_clz(x.back()));
-}
+using generator::Big;
+using generator::BitLength;
+using generator::DivideSmall;
+using generator::MultiplySmall;
 
 unsigned Bit(const Big& x, int i) {
   if (i < 0) return 0;
