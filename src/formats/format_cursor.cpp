@@ -49,7 +49,8 @@ bool NextFormatItem(FormatCursor& cursor) {
           cursor.reversionPoint = at;
           cursor.dataDescriptorMet = false;
         }
-        cursor.groups[cursor.depth++] = FormatGroup{item.repeat, cursor.position, cursor.returned};
+        cursor.groups[cursor.depth++] = FormatGroup{
+            item.repeat, cursor.position, cursor.dataReturned, {cursor.recordMark[0], cursor.recordMark[1]}};
         continue;
       }
       case FormatCategory::GroupEnd: {
@@ -57,11 +58,16 @@ bool NextFormatItem(FormatCursor& cursor) {
           return false;
         }
         FormatGroup& group = cursor.groups[cursor.depth - 1];
-        if (group.repeatLeft <= 1 || group.returnedAtPass == cursor.returned) {
+        const bool changedNothing = group.dataAtPass == cursor.dataReturned &&
+                                    group.recordAtPass[0] == cursor.recordMark[0] &&
+                                    group.recordAtPass[1] == cursor.recordMark[1];
+        if (group.repeatLeft <= 1 || changedNothing) {
           --cursor.depth;
         } else {
           --group.repeatLeft;
-          group.returnedAtPass = cursor.returned;
+          group.dataAtPass = cursor.dataReturned;
+          group.recordAtPass[0] = cursor.recordMark[0];
+          group.recordAtPass[1] = cursor.recordMark[1];
           cursor.position = group.afterBegin;
         }
         continue;
@@ -90,8 +96,8 @@ bool NextFormatItem(FormatCursor& cursor) {
     }
     if (IsDataEditDescriptor(item.category)) {
       cursor.dataDescriptorMet = true;
+      ++cursor.dataReturned;
     }
-    ++cursor.returned;
     cursor.current = item;
     cursor.repeatLeft = item.repeat;
     return true;

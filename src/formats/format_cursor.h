@@ -27,8 +27,9 @@ inline constexpr std::size_t kMaxFormatGroupDepth = 16;
 
 struct FormatGroup {
   std::int32_t repeatLeft = 0;
-  std::size_t afterBegin = 0;        // offset just after the group begin
-  std::uint64_t returnedAtPass = 0;  // `returned` when this pass began
+  std::size_t afterBegin = 0;          // offset just after the group begin
+  std::uint64_t dataAtPass = 0;        // `dataReturned` when this pass began
+  std::uint64_t recordAtPass[2] = {};  // `recordMark` when this pass began
 };
 
 struct FormatCursor {
@@ -51,7 +52,12 @@ struct FormatCursor {
   // A data edit descriptor was returned since the reversion point was last
   // (re)entered: the program start or a top-level group begin.
   bool dataDescriptorMet = false;
-  std::uint64_t returned = 0;  // items returned to the statement so far
+  std::uint64_t dataReturned = 0;  // data edit descriptors returned so far
+  // Where the statement's record stands, as the statement sets it after
+  // each item it acts on (for instance its position and length, and the
+  // records it has emitted). The walk only compares it: a group pass that
+  // left it as it was and took no item changed nothing.
+  std::uint64_t recordMark[2] = {};
   int deferredError = 0;
 };
 
@@ -66,9 +72,15 @@ void ResetFormatCursor(FormatCursor& cursor, const std::uint8_t* program);
 // expression flags, a kP outside -128..127, a group end with no group open, a
 // format end inside a group, or groups nested too deep.
 //
-// A group pass that returns nothing to the statement would return nothing on
-// any later pass either (control items only set state), so its remaining
-// repeats are skipped.
+// A group pass that returned no data edit descriptor and left the record
+// mark as it found it is skipped for its remaining repeats: the next pass
+// would start from the same column of the same record with the same modes,
+// make the same moves and put the same text in the same columns, and end the
+// same way. Without this a text such as 2000000000(TR1,TL1) would run for
+// minutes doing nothing.
+//
+// The walk only compares the mark: a statement that leaves it alone gets
+// every pass without a data edit descriptor skipped after the first.
 [[nodiscard]] bool NextFormatItem(FormatCursor& cursor);
 
 }  // namespace qmr

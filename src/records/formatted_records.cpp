@@ -111,8 +111,14 @@ IoResult FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
   for (;;) {
     if (cursor_.repeatLeft >= 2) {
       --cursor_.repeatLeft;
-    } else if (!NextFormatItem(cursor_)) {
-      return fail({kErrorFormatSyntax, 0});
+    } else {
+      // What the walk compares to tell a group pass that changed nothing.
+      cursor_.recordMark[0] = (std::uint64_t{static_cast<std::uint32_t>(area_.Position())} << 32) |
+                              static_cast<std::uint32_t>(area_.Length());
+      cursor_.recordMark[1] = static_cast<std::uint32_t>(recordsEmitted_);
+      if (!NextFormatItem(cursor_)) {
+        return fail({kErrorFormatSyntax, 0});
+      }
     }
     const FormatItem& current = cursor_.current;
     const std::int64_t position = area_.Position();
