@@ -12,15 +12,17 @@
 #include "formats/format_program.h"
 #include "formats/format_text.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+namespace {
+
+void Check(std::string_view text) {
+  const std::size_t size = text.size();
   const qmr::FormatCompilation compiled = qmr::CompileFormatText(text);
   if (!compiled.ok()) {
     if (compiled.column < 1 || static_cast<std::size_t>(compiled.column) > size + 1) std::abort();
     if (!compiled.program.empty() || compiled.message.empty()) std::abort();
     const std::string suffix = " at column " + std::to_string(compiled.column);
     if (!compiled.message.ends_with(suffix)) std::abort();
-    return 0;
+    return;
   }
   const std::size_t length = compiled.program.size();
   if (length < 8 || length % 4 != 0) std::abort();
@@ -41,5 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cursor.position >= length) std::abort();
     if (cursor.current.category == qmr::FormatCategory::FormatEnd) ++ends;
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  Check(text);
+  // Most texts lack the parentheses; wrapped, the same bytes reach the
+  // descriptors far more often.
+  Check("(" + std::string(text) + ")");
   return 0;
 }
