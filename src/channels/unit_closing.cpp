@@ -1,6 +1,5 @@
 #include "channels/unit_closing.h"
 
-#include <cstdlib>
 #include <mutex>
 
 #include "channels/emit_record.h"
@@ -34,6 +33,7 @@ void CloseOneUnit(OutputUnit& unit, CloseFailure& failure) {
     }
   }
   unit.handle = -1;
+  unit.area.Close();
   unit.connected = false;
 }
 
@@ -47,8 +47,7 @@ CloseFailure CloseAllUnits() {
       continue;
     }
     CloseOneUnit(*unit, failure);
-    std::free(unit->buffer);
-    unit->buffer = nullptr;
+    unit->area.Release();
   }
   return failure;
 }

@@ -1,7 +1,6 @@
 #include "channels/unit_open_steps.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 #include "channels/channel_settings.h"
@@ -16,23 +15,13 @@ IoResult ApplyRecordGeometry(OutputUnit& unit) {
     return {kErrorRecordLengthSyntax, 0};
   }
   if (recl.state == IntegerSetting::State::Value && recl.value > 0) {
-    // The line limit is n + 1 and must fit in 16 bits; the record area n + 1
-    // characters plus the terminator room must fit in 32 bits.
-    if (recl.value >= std::numeric_limits<std::uint16_t>::max() ||
-        recl.value > std::numeric_limits<std::int32_t>::max() - 1 - kRecordTailRoom) {
-      return {kErrorInsufficientMemory, 0};
+    RecordGeometry geometry = kDefaultGeometry;
+    if (IoResult result = GeometryForRecordLength(recl.value, geometry)) {
+      return result;
     }
-    unit.recordLength = recl.value;
-    unit.recordLimit = recl.value;
-    unit.recordBufferLength = recl.value + 1;
-    unit.lineLimit = static_cast<std::uint16_t>(recl.value + 1);
-    unit.recordLengthGiven = true;
+    unit.area.SetGeometry(geometry);
   } else {
-    unit.recordLength = kDefaultGeometry.recordLength;
-    unit.recordLimit = kDefaultGeometry.recordLimit;
-    unit.recordBufferLength = kDefaultGeometry.recordBufferLength;
-    unit.lineLimit = kDefaultGeometry.lineLimit;
-    unit.recordLengthGiven = false;
+    unit.area.SetGeometry(kDefaultGeometry);
   }
   return {};
 }
@@ -66,12 +55,10 @@ IoResult FinishConnection(OutputUnit& unit, bool mayHoldRecords) {
   const std::int64_t blockUnit = blockSizeGiven ? settings.blockSize.value : kDefaultBufferCapacity;
   unit.writeChunk = blockSizeGiven ? settings.blockSize.value : kDefaultWriteChunk;
   const std::int64_t capacity = std::max<std::int64_t>(
-      std::int64_t{unit.recordBufferLength} + kRecordTailRoom, bufferCount * blockUnit);
+      std::int64_t{unit.area.Geometry().recordBufferLength} + kRecordTailRoom, bufferCount * blockUnit);
   if (capacity > std::numeric_limits<std::int32_t>::max()) {
     return {kErrorInsufficientMemory, 0};
   }
-  unit.bufferCapacity = static_cast<std::int32_t>(capacity);
-
   unit.holdRecords = mayHoldRecords && HoldingRequested();
 
   if (const std::optional<RecordType> terminator = TerminatorFor(unit.unitNumber)) {
@@ -79,13 +66,9 @@ IoResult FinishConnection(OutputUnit& unit, bool mayHoldRecords) {
     unit.carriageControl = CarriageControl::None;
   }
 
-  unit.buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(unit.bufferCapacity)));
-  if (unit.buffer == nullptr) {
-    return {kErrorInsufficientMemory, 0};
+  if (IoResult result = unit.area.Open(static_cast<std::int32_t>(capacity))) {
+    return result;
   }
-  unit.recordStart = 0;
-  unit.position = 0;
-  unit.furthest = 0;
   unit.connected = true;
   return {};
 }

@@ -1,10 +1,8 @@
 #include "channels/unit_table.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "channels/run_time_error_numbers.h"
-#include "platform/control_signals.h"
 #include "platform/file_system.h"
 
 namespace qmr {
@@ -22,35 +20,6 @@ std::vector<std::unique_ptr<OutputUnit>>& Units() {
 }  // namespace
 
 const std::vector<std::unique_ptr<OutputUnit>>& AllUnits() { return Units(); }
-
-void UnitMutex::lock() {
-  platform::DeferControlSignals();
-  mutex_.lock();
-}
-
-bool UnitMutex::try_lock() {
-  platform::DeferControlSignals();
-  if (mutex_.try_lock()) return true;
-  platform::ResumeControlSignals();
-  return false;
-}
-
-bool UnitMutex::try_lock_until(std::chrono::steady_clock::time_point deadline) {
-  platform::DeferControlSignals();
-  if (mutex_.try_lock_until(deadline)) return true;
-  platform::ResumeControlSignals();
-  return false;
-}
-
-void UnitMutex::unlock() {
-  mutex_.unlock();
-  platform::ResumeControlSignals();
-}
-
-UnitMutex& UnitLock() {
-  static UnitMutex lock;
-  return lock;
-}
 
 OutputUnit* FindUnit(std::int32_t unitNumber) {
   std::lock_guard guard(UnitLock());
@@ -74,8 +43,7 @@ void ReleaseUnit(OutputUnit& unit) {
     platform::CloseFile(unit.handle);
   }
   unit.handle = -1;
-  std::free(unit.buffer);
-  unit.buffer = nullptr;
+  unit.area.Release();
   unit.connected = false;
 }
 

@@ -1,31 +1,13 @@
 #pragma once
-// The table of connected units and the unit lock.
-#include <chrono>
+// The table of connected units; the unit lock (unit_mutex.h) guards it.
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "channels/output_unit.h"
+#include "channels/unit_mutex.h"
 
 namespace qmr {
-
-// The unit lock: held around every record emission and every close, so that
-// the console-control thread never closes a unit in the middle of a write.
-// Timed: the abort paths give up on it when a write to a pipe, FIFO or
-// terminal that nobody drains keeps it held. While it is held, control
-// signals handled in place (without the thread) wait: their ending would
-// interrupt the very thread that changes the unit.
-class UnitMutex {
- public:
-  void lock();
-  bool try_lock();
-  bool try_lock_until(std::chrono::steady_clock::time_point deadline);
-  void unlock();
-
- private:
-  std::recursive_timed_mutex mutex_;
-};
-UnitMutex& UnitLock();
 
 // Every unit registered so far, connected or not, in the order of
 // registration. Changed only under the unit lock.

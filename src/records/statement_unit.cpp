@@ -6,7 +6,6 @@
 #include "channels/run_time_error.h"
 #include "channels/unit_table.h"
 #include "channels/open_unit.h"
-#include "channels/emit_record.h"
 
 namespace qmr {
 
@@ -29,20 +28,11 @@ OutputUnit* UnitForStatement(std::int32_t unitNumber) {
   return FindUnit(unitNumber);
 }
 
-// Both helpers report for the write statement's routine that calls them.
+// Reports for the write statement's routine that calls it.
 __attribute__((noinline)) void FailStatement(StatementState& statement, IoResult result) {
   const RaisingFrame raising(__builtin_return_address(0));
   statement.failed = true;
   FailIoStatement(statement.unit->unitNumber, statement.unit->fileName, result.number, result.systemError);
-}
-
-__attribute__((noinline)) bool EmitStatementRecord(StatementState& statement) {
-  const RaisingFrame raising(__builtin_return_address(0));
-  if (IoResult result = EmitRecord(*statement.unit)) {
-    FailStatement(statement, result);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace qmr

@@ -23,8 +23,4 @@ struct StatementState {
 // Marks the statement failed and reports `result` on its unit.
 void FailStatement(StatementState& statement, IoResult result);
 
-// Emits the unit's record in progress. On failure the statement fails and
-// the result is false.
-bool EmitStatementRecord(StatementState& statement);
-
 }  // namespace qmr

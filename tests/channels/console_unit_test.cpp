@@ -442,7 +442,7 @@ TEST_F(ConsoleConnectionTest, StandardOutputByDefaultAndNeverHeld) {
   EXPECT_TRUE(unit->isStandardHandle);
   EXPECT_FALSE(unit->holdRecords);
   EXPECT_EQ(unit->recordType, RecordType::StreamCrLf);
-  EXPECT_EQ(unit->lineLimit, 80);
+  EXPECT_EQ(unit->area.Geometry().lineLimit, 80);
 }
 
 TEST_F(ConsoleConnectionTest, EmptyPrintFileNameLeavesTheConsoleOnStandardOutput) {
@@ -463,9 +463,8 @@ TEST_F(ConsoleConnectionTest, PrintFileReceivesPlainRecordsAndIsCutAfterTheFirst
   EXPECT_FALSE(unit->isStandardHandle);
   EXPECT_FALSE(unit->holdRecords);
   for (const char* text : {"", " Apasa orice tasta"}) {
-    BeginRecord(*unit);
-    std::memcpy(unit->Record(), text, std::strlen(text));
-    unit->position = static_cast<std::int32_t>(std::strlen(text));
+    unit->area.Begin();
+    EXPECT_FALSE(unit->area.Put(text, static_cast<std::int32_t>(std::strlen(text))));
     EXPECT_FALSE(EmitRecord(*unit));
   }
   // Written when each record ended, not at close.

@@ -31,9 +31,8 @@ constexpr const char* kRecord = "a record of the report, written over and over";
 [[noreturn]] void WriteRecordsUntilStopped(OutputUnit& unit, int signal, int before) {
   for (int n = 0;; ++n) {
     if (n == before) ::kill(::getpid(), signal);
-    BeginRecord(unit);
-    std::memcpy(unit.Record(), kRecord, std::strlen(kRecord));
-    unit.position = static_cast<std::int32_t>(std::strlen(kRecord));
+    unit.area.Begin();
+    (void)unit.area.Put(kRecord, static_cast<std::int32_t>(std::strlen(kRecord)));
     (void)EmitRecord(unit);
   }
 }
@@ -179,7 +178,7 @@ TEST_F(ControlEventTest, AFailedLastWriteOrCloseIsReportedHoweverTheRunEnds) {
             if (held) ::setenv("TROV_BUFFERED", "yes", 1);
             RunTimeInit(0, nullptr);
             OutputUnit& unit = Open(1, "r.txt");
-            BeginRecord(unit);
+            unit.area.Begin();
             (void)EmitRecord(unit);
             if (held) {
               platform::Calls().write = &FullDiskWrite;

@@ -84,10 +84,9 @@ class EmitRecordTest : public UnitFileTest {
   }
 
   static IoResult Put(OutputUnit& unit, const std::string& text) {
-    BeginRecord(unit);
-    EXPECT_LE(static_cast<std::int32_t>(text.size()), unit.recordBufferLength);
-    std::memcpy(unit.Record(), text.data(), text.size());
-    unit.position = static_cast<std::int32_t>(text.size());
+    unit.area.Begin();
+    EXPECT_LE(static_cast<std::int32_t>(text.size()), unit.area.Geometry().recordBufferLength);
+    EXPECT_FALSE(unit.area.Put(text.data(), static_cast<std::int32_t>(text.size())));
     return EmitRecord(unit);
   }
 
@@ -111,15 +110,21 @@ TEST_F(EmitRecordTest, TerminatorOfEachRecordType) {
   }
 }
 
-TEST_F(EmitRecordTest, FurthestPositionCountsWhenTheRecordWentBack) {
+// The record ends at the furthest column written: not where the position
+// went back to, nor where a move alone went past it.
+TEST_F(EmitRecordTest, RecordEndsAtTheFurthestColumnWritten) {
   OutputUnit& unit = Open(1);
-  BeginRecord(unit);
-  std::memcpy(unit.Record(), "abcdef", 6);
-  unit.furthest = 6;
-  unit.position = 2;
+  unit.area.Begin();
+  EXPECT_FALSE(unit.area.Put("abcdef", 6));
+  unit.area.MoveTo(2);
+  EXPECT_FALSE(EmitRecord(unit));
+  unit.area.Begin();
+  EXPECT_FALSE(unit.area.Put("ab", 2));
+  unit.area.MoveTo(40);
+  EXPECT_EQ(unit.area.Length(), 2);
   EXPECT_FALSE(EmitRecord(unit));
   CloseAllUnits();
-  EXPECT_EQ(Contents(), "abcdef\r\n");
+  EXPECT_EQ(Contents(), "abcdef\r\nab\r\n");
 }
 
 // The old file is cut before the first record's bytes go out, so it is
@@ -180,8 +185,7 @@ TEST_F(EmitRecordTest, ClosingInPlaceWritesHeldRecordsAsAnyWrite) {
       CloseUnitsInPlace();
     }
     EXPECT_EQ(Contents(), c.expected);
-    std::free(unit.buffer);  // left in place for the process's end, which a test does not reach
-    unit.buffer = nullptr;
+    unit.area.Release();  // left in place for the process's end, which a test does not reach
     WriteSpy::budgeted = false;
     WriteSpy::failWith = 0;
   }
@@ -230,7 +234,7 @@ TEST_F(EmitRecordTest, WriteFailingPartWayLeavesWholeRecordsOnly) {
         std::filesystem::remove(PathOf("unit.txt"));
         OutputUnit& unit = Open(1);
         unit.holdRecords = hold;
-        unit.bufferCapacity = 1024;  // several held writes, each of several records
+        ASSERT_FALSE(unit.area.Open(1024));  // several held writes, each of several records
         WriteSpy::budgeted = true;
         WriteSpy::budget = limit;
         WriteSpy::failWith = error;
@@ -329,17 +333,19 @@ TEST_F(EmitRecordTest, WriteThatWritesNothingIsAFailureNotSuccess) {
 
 TEST_F(EmitRecordTest, FormattedRecordGrowsUnlessItsLengthWasGiven) {
   OutputUnit& unit = Open(1);
-  EXPECT_FALSE(GrowRecordArea(unit, 700));
-  EXPECT_EQ(unit.recordLimit, 133 + 567);
-  EXPECT_EQ(unit.recordBufferLength, 134 + 567);
+  EXPECT_FALSE(unit.area.Grow(700));
+  EXPECT_EQ(unit.area.Geometry().recordLimit, 133 + 567);
+  EXPECT_EQ(unit.area.Geometry().recordBufferLength, 134 + 567);
   const std::string text(700, 'g');
   EXPECT_FALSE(Put(unit, text));
   CloseAllUnits();
   EXPECT_EQ(Contents(), text + "\r\n");
 
   OutputUnit& fixed = Open(2, "fixed.txt");
-  fixed.recordLengthGiven = true;
-  EXPECT_EQ(GrowRecordArea(fixed, 134).number, kErrorRecordOverflow);
+  RecordGeometry given = fixed.area.Geometry();
+  given.lengthGiven = true;
+  fixed.area.SetGeometry(given);
+  EXPECT_EQ(fixed.area.Grow(134).number, kErrorRecordOverflow);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(OpenUnitTest, NullDeviceTakesRecordsAndCreatesNoFile) {
   ASSERT_NE(unit, nullptr);
   EXPECT_FALSE(unit->isStandardHandle);
   for (int record = 0; record < 3; ++record) {
-    BeginRecord(*unit);
+    unit->area.Begin();
     EXPECT_FALSE(EmitRecord(*unit));
   }
   EXPECT_EQ(CloseAllUnits().result.number, 0);
@@ -103,7 +103,7 @@ TEST_F(OpenUnitTest, FileLockedByAnotherWriterConnectsReadOnlyAndRefusesRecords)
   OutputUnit* unit = FindUnit(1);
   ASSERT_NE(unit, nullptr);
   EXPECT_TRUE(unit->readOnly);
-  BeginRecord(*unit);
+  unit->area.Begin();
   EXPECT_EQ(EmitRecord(*unit).number, kErrorReadOnly);
   CloseAllUnits();
   ::close(fd);

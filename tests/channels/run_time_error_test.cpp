@@ -81,9 +81,8 @@ TEST_F(RunTimeErrorTest, SevereErrorClosesTheUnitsWithTheirHeldRecords) {
       {
         ::setenv("TROV_BUFFERED", "yes", 1);
         OutputUnit& unit = Open(3, "held.txt");
-        BeginRecord(unit);
-        std::memcpy(unit.Record(), "kept", 4);
-        unit.position = 4;
+        unit.area.Begin();
+        (void)unit.area.Put("kept", 4);
         (void)EmitRecord(unit);
         ReportRunTimeError(66, {3, path, {}});
       },
@@ -266,7 +265,7 @@ TEST_F(RunTimeErrorTest, FinishThatCannotWriteTheHeldRecordsEndsWithThirtyEight)
       {
         OutputUnit& unit = Open(1, "r.txt");
         unit.holdRecords = true;
-        BeginRecord(unit);
+        unit.area.Begin();
         (void)EmitRecord(unit);
         platform::Calls().write = &FullDiskWrite;
         (void)RunTimeFinish();
@@ -286,7 +285,7 @@ TEST_F(RunTimeErrorTest, FinishClosesTheUnitsAndReturnsZero) {
   EXPECT_EXIT(
       {
         OutputUnit& unit = Open(1, "r.txt");
-        BeginRecord(unit);
+        unit.area.Begin();
         (void)EmitRecord(unit);
         ::_exit(RunTimeFinish() == 0 && FindUnit(1) == nullptr ? 5 : 6);
       },

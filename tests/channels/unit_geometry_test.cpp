@@ -58,10 +58,11 @@ TEST_F(UnitGeometryTest, RecordLengthSetsEveryLimit) {
     const IoResult result = ApplyRecordGeometry(unit);
     EXPECT_EQ(result.number, c.number) << (c.recl ? c.recl : "(absent)");
     if (c.number == 0) {
-      EXPECT_EQ(unit.recordLimit, c.recordLimit);
-      EXPECT_EQ(unit.recordBufferLength, c.recordLimit + 1);
-      EXPECT_EQ(unit.lineLimit, c.lineLimit);
-      EXPECT_EQ(unit.recordLengthGiven, c.given);
+      const RecordGeometry& geometry = unit.area.Geometry();
+      EXPECT_EQ(geometry.recordLimit, c.recordLimit);
+      EXPECT_EQ(geometry.recordBufferLength, c.recordLimit + 1);
+      EXPECT_EQ(geometry.lineLimit, c.lineLimit);
+      EXPECT_EQ(geometry.lengthGiven, c.given);
     }
   }
 }
@@ -91,7 +92,7 @@ TEST_F(UnitGeometryTest, BufferCapacityThatDoesNotFitIsInsufficientMemory) {
     EXPECT_EQ(result.number, c.number)
         << (c.blockSize ? c.blockSize : "-") << " " << (c.bufferCount ? c.bufferCount : "-");
     if (c.number == 0) {
-      EXPECT_EQ(unit.bufferCapacity, c.capacity);
+      EXPECT_EQ(unit.area.Capacity(), c.capacity);
       EXPECT_EQ(unit.writeChunk, c.writeChunk);
       ReleaseUnit(unit);
     }

@@ -62,9 +62,8 @@ QMR_REAL_FAULT void DivideByZero() {
 }
 
 void WriteRecord(qmr::OutputUnit& unit, std::string_view text) {
-  qmr::BeginRecord(unit);
-  std::memcpy(unit.Record(), text.data(), text.size());
-  unit.position = static_cast<std::int32_t>(text.size());
+  unit.area.Begin();
+  (void)unit.area.Put(text.data(), static_cast<std::int32_t>(text.size()));
   (void)qmr::EmitRecord(unit);
 }
 

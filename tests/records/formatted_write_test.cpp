@@ -114,6 +114,12 @@ class FormattedWriteTest : public ::testing::Test {
     std::filesystem::remove_all(directory_);
   }
   std::string Records() const { return ReadFile(path_); }
+  // The unit's limits as TROV_FMT_RECL would make them fixed.
+  void FixRecordLength() {
+    RecordGeometry geometry = unit_->area.Geometry();
+    geometry.lengthGiven = true;
+    unit_->area.SetGeometry(geometry);
+  }
 
   std::string directory_;
   std::string path_;
@@ -314,18 +320,18 @@ TEST_F(FormattedWriteTest, CharacterItemGrowsTheRecord) {
                {Text(caption, kMore), R8(1.0, kEnd)});
   EXPECT_EQ(Records(), caption + "   1.000000E+00\r\n");
   // 300 passes 133 by 167: the area grows by the largest of 167, 512 and 134 / 8.
-  EXPECT_EQ(unit_->recordLimit, 133 + 512);
-  EXPECT_EQ(unit_->recordBufferLength, 134 + 512);
+  EXPECT_EQ(unit_->area.Geometry().recordLimit, 133 + 512);
+  EXPECT_EQ(unit_->area.Geometry().recordBufferLength, 134 + 512);
   // A record exactly as long as the limit needs no growth.
-  const std::int32_t limit = unit_->recordLimit;
+  const std::int32_t limit = unit_->area.Geometry().recordLimit;
   RunStatement(kUnit, Of(formats::kFormat8), {Text(std::string(static_cast<std::size_t>(limit), 'x'), kEnd)});
-  EXPECT_EQ(unit_->recordLimit, limit);
+  EXPECT_EQ(unit_->area.Geometry().recordLimit, limit);
   EXPECT_EQ(Records(),
             caption + "   1.000000E+00\r\n" + std::string(static_cast<std::size_t>(limit), 'x') + "\r\n");
 }
 
 TEST_F(FormattedWriteTest, FieldUpToTheGivenRecordLength) {
-  unit_->recordLengthGiven = true;
+  FixRecordLength();
   const std::string caption(133 - 15, 'c');
   RunStatement(kUnit, Of(formats::kFormat1), {Text(caption, kMore), R4(1.0f, kEnd)});
   EXPECT_EQ(Records(), caption + "   1.000000E+00\r\n");
@@ -362,13 +368,13 @@ TEST_F(FormattedWriteDeathTest, ReadOnlyUnitFailsBeforeAnyText) {
 TEST_F(FormattedWriteDeathTest, RecordMayNotGrowPastAGivenLength) {
   EXPECT_EXIT(
       {
-        unit_->recordLengthGiven = true;
+        FixRecordLength();
         RunStatement(kUnit, Of(formats::kFormat8), {Text(std::string(134, 'x'), kEnd)});
       },
       testing::ExitedWithCode(66), "severe \\(66\\): output statement overflows record, unit 12");
   EXPECT_EXIT(
       {
-        unit_->recordLengthGiven = true;
+        FixRecordLength();
         RunStatement(kUnit, Of(formats::kFormat1), {Text(std::string(119, 'c'), kMore), R4(1.0f, kEnd)});
       },
       testing::ExitedWithCode(66), "severe \\(66\\)");

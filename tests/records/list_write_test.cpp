@@ -24,7 +24,9 @@ class ListWriteTest : public UnitFileTest {
   // it produced (terminators removed).
   std::vector<std::string> Write(const std::vector<Item>& items, std::uint16_t lineLimit = 80) {
     OutputUnit& unit = Open(1);
-    unit.lineLimit = lineLimit;
+    RecordGeometry geometry = unit.area.Geometry();
+    geometry.lineLimit = lineLimit;
+    unit.area.SetGeometry(geometry);
     if (items.empty()) {
       const std::uint8_t list[] = {kEndOfStatement, 0};
       ListWrite::Begin(1, kStatementOptions, list, nullptr);

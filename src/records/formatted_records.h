@@ -1,0 +1,60 @@
+#pragma once
+// FormattedRecordWriter: the execution of one formatted write statement on
+// a record area: the walk of the format program, the items, "/", ":",
+// format reversion and the placement of each field. It holds the statement's whole state and knows no unit:
+// the unit statement (formatted_write.h) and the write into memory (memory_write.h) run it on the area they
+// have.
+//
+// The items come one entry of the item list at a time, as the statement's
+// calls bring them: Take(item, last) with each item, or with none (a list
+// without items, or a call that brings only the terminator). An entry
+// without `last` keeps the descriptor it stopped at for the next one.
+#include <cstdint>
+
+#include "channels/io_result.h"
+#include "channels/record_area.h"
+#include "formats/format_cursor.h"
+#include "records/write_items.h"
+
+namespace qmr {
+
+class FormattedRecordWriter {
+ public:
+  // Starts the statement: the first record begun, the walk at the start of
+  // `program`. `options` are the statement's option bits.
+  FormattedRecordWriter(RecordArea& area, RecordSink& sink, const std::uint8_t* program,
+                        std::uint32_t options);
+
+  // Runs the statement up to the descriptor that needs the next item or, with
+  // `last`, to its end, which emits the record in progress. Returns the
+  // first failure; a failed statement takes nothing more.
+  IoResult Take(const OutputItem* item, bool last);
+
+  bool Ended() const { return ended_; }
+  bool Failed() const { return failed_; }
+  // Whether the failure came while an item was in hand (not yet placed).
+  bool FailedOnItem() const { return failedOnItem_; }
+  // Records handed to the sink so far.
+  std::int32_t RecordsEmitted() const { return recordsEmitted_; }
+  // An output conversion error kept back until the last record is out (0
+  // when none, or when the options switch them off).
+  int DeferredError() const { return cursor_.deferredError; }
+
+ private:
+  IoResult Run(const OutputItem* item, bool last);
+  IoResult EmitAndBegin();
+  IoResult StopAtListEnd(bool last);
+  IoResult MakeRoom(std::int64_t end);
+  IoResult PlaceItem(const OutputItem& item);
+
+  RecordArea& area_;
+  RecordSink& sink_;
+  std::uint32_t options_;
+  FormatCursor cursor_;
+  std::int32_t recordsEmitted_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
+  bool failedOnItem_ = false;
+};
+
+}  // namespace qmr
