@@ -1,6 +1,5 @@
 #include "formats/format_text.h"
 
-#include <cctype>
 #include <limits>
 #include <optional>
 
@@ -66,9 +65,10 @@ class Compiler {
 
   bool AtEnd() const { return at_ >= text_.size(); }
   char Peek(std::size_t ahead = 0) const {
-    return at_ + ahead < text_.size()
-               ? static_cast<char>(std::toupper(static_cast<unsigned char>(text_[at_ + ahead])))
-               : '\0';
+    // Letters in either case, read the same in every locale.
+    if (at_ + ahead >= text_.size()) return '\0';
+    const char c = text_[at_ + ahead];
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
   std::int32_t Column() const { return static_cast<std::int32_t>(at_) + 1; }
   void SkipBlanks() {
@@ -80,6 +80,8 @@ class Compiler {
     ++at_;
     return true;
   }
+  // `c` as Peek gives it: upper case.
+  static bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
   bool IsDigit() const { return !AtEnd() && text_[at_] >= '0' && text_[at_] <= '9'; }
 
   bool Fail(std::int32_t column, const std::string& what) {
@@ -228,8 +230,7 @@ class Compiler {
       }
       if (after == '\'' || after == '"')
         return Fail(Column(), "a repeat count cannot stand before literal text");
-      if (!std::isalpha(static_cast<unsigned char>(after)))
-        return Fail(Column(), "expected an edit descriptor after the repeat count");
+      if (!IsLetter(after)) return Fail(Column(), "expected an edit descriptor after the repeat count");
       return Descriptor(*count, true);
     }
     if (c == '(') return Group(1);
@@ -239,7 +240,7 @@ class Compiler {
       kind = Kind::Slash;
       return true;
     }
-    if (!std::isalpha(static_cast<unsigned char>(c))) {
+    if (!IsLetter(c)) {
       return Fail(column, AtEnd()
                               ? std::string("expected an edit descriptor")
                               : "expected an edit descriptor, found '" + std::string(1, text_[at_]) + "'");
