@@ -16,19 +16,20 @@
 //
 // Who may touch what, and when (the lock rule). An area built with a lock
 // (every unit's: the unit lock) is written by the thread that runs the
-// statements and, when a run ends abnormally, read and closed by the thread
-// that ends it (the console-control thread, or a signal handler on the same
-// thread). Everything that closing reads changes only under the lock: the
-// buffer's address and capacity, the finished records held in it and where
-// each ends, and whether the area is still open. The record in progress,
-// behind the held records, is filled without the lock: the closing writes
-// only held records and frees no buffer, so a statement that goes on
-// filling it changes nothing the closing reads, and its next emission waits
-// on the lock for good. So the area is safe to close with the statements'
-// thread in any state. The abnormal end still parks that thread
-// (run_end.h), not for the records but for what it does outside them: a
-// message of an error that does not end the run is written without
-// claiming the end, and must not follow the ending's own message.
+// statements and, when a run ends abnormally, emptied and closed by the
+// thread that ends it (the console-control thread, or a signal handler),
+// which then keeps the lock until the process is gone. Everything the
+// closing reads changes only under the lock: the buffer's address and
+// capacity, the held records and where each ends, the record start and
+// whether the area is open. The record in progress, behind the held
+// records, is filled without the lock: the closing never writes it, frees
+// no buffer, and moves the record start back only after the held records
+// went out, so a statement that went on filling its record could not spoil
+// a byte of them, and its next emission waits on the lock for good. The
+// abnormal end parks the statements' thread all the same (run_end.h), not
+// for the records but for what that thread does outside them: the message
+// of an error that does not end the run is written without claiming the
+// end, and must not follow the ending's own.
 //
 // An area built without a lock belongs to one thread at a time: a write
 // into memory builds its own and shares nothing.

@@ -61,35 +61,29 @@ std::atomic<bool> g_unitsHalted{false};
 }  // namespace
 
 bool HaltOtherWork(AbortDeadline giveUpAt) {
-  // Proof that nothing after this waits for the main thread: the unit lock
-  // is taken first, so the main thread cannot be stopped holding it; the
-  // main thread is then stopped by a signal whose handler only waits
-  // (thread_parking), wherever it is, possibly inside the allocator or the
-  // dynamic loader with their locks held. What follows uses only this
-  // lock, buffers that already exist, plain system calls (writing,
-  // truncating, closing and removing files, the terminal's mode, signals,
-  // _exit) and lock-free atomics, so it cannot wait for any lock of the
-  // stopped thread. The main thread is stopped at all because it builds the
-  // record in progress outside the unit lock (its buffer only moves under
-  // the lock): it must not touch the units while they are closed.
+  // The units may be closed under the main thread in any state once this
+  // thread holds the unit lock: channels/record_area.h states the rule. The
+  // lock is taken first, so the main thread cannot be parked holding it; it
+  // is then parked by a signal whose handler only waits (thread_parking),
+  // wherever it is, possibly inside the allocator or the dynamic loader with
+  // their locks held. What follows uses only this lock, buffers that already
+  // exist, plain system calls (writing, truncating, closing and removing
+  // files, the terminal's mode, signals, _exit) and lock-free atomics, so it
+  // cannot wait for any lock of the parked thread. The parking is not for
+  // the records: it keeps the main thread from writing anything after the
+  // ending's own message (the message of an error that does not end the run
+  // is written without claiming the end).
   //
   // The wait for the lock is bounded: a write to a pipe, FIFO or terminal
   // that nobody drains keeps it held for ever. Without the lock the main
-  // thread is still stopped (the signal interrupts such a write), but the
+  // thread is still parked (the signal interrupts such a write), but the
   // units are left alone: their state is that of a write cut short, and
   // writing what they hold could repeat or split a record.
   const bool halted = UnitLock().try_lock_until(giveUpAt);
   g_unitsHalted.store(halted);
   // When the main thread does not park (it is stopped by a tracer, or runs
   // a handler that blocks every signal: a processor exception's, which ends
-  // the run itself), the closing still goes on, and that is safe because of
-  // the lock, not of the parking: every change of a unit that the closing
-  // reads (its held records and where they end, its buffer's address and size,
-  // its handle, whether it is connected) is made under the unit lock, which
-  // this thread now keeps until the process is gone. Without the lock the
-  // main thread can only fill the record in progress, past the held
-  // records, in a buffer the closing never frees; its next emission then
-  // waits on the lock for good, and the process ends under it.
+  // the run itself), the closing still goes on: the lock alone makes it safe.
   (void)platform::ParkPreparedThread(std::chrono::seconds(1));
   return halted;
 }

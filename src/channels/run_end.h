@@ -33,8 +33,9 @@ bool TryClaimProcessEnd(AbortDeadline giveUpAt);
 
 // The first half of an end that may not wait for the rest of the process:
 // takes the unit lock for good (after a record emission in progress, if
-// any, waiting at most until `giveUpAt`) and stops the main thread where it
-// is, unless the caller is the main thread. From here on the caller may not
+// any, waiting at most until `giveUpAt`; the lock rule is in record_area.h)
+// and stops the main thread where it is, unless the caller is the main
+// thread. From here on the caller may not
 // allocate, free, or call anything that takes the allocator's or the
 // dynamic loader's locks: the main thread may have been stopped holding
 // them. Returns false when the unit lock did not come in time; the units

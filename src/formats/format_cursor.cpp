@@ -18,12 +18,6 @@ bool Acceptable(const FormatItem& item) {
     case FormatCategory::ScaleFactor:
       // The editor takes k as a signed byte.
       return item.width >= -128 && item.width <= 127;
-    case FormatCategory::SkipColumns:
-    case FormatCategory::Tab:
-    case FormatCategory::TabLeft:
-    case FormatCategory::TabRight:
-      // Column moves are never used by the system's programs.
-      return false;
     default: return item.width >= 0;
   }
 }

@@ -4,11 +4,11 @@
 //
 // The walk handles the control items itself (groups, kP, the sign, rounding
 // and decimal modes, BN and BZ) and stops at every item that needs the
-// statement: the data edit descriptors, "/", ":", "$", Q, literal text and
-// format end. At format end the position goes back to the reversion point:
-// the program's start, or the last top-level group begin met. Example: in
-// (A, 2(1P, E15.6)) three items give A, E, E, format end, E, E, format end:
-// the reversion point is the group, and its repeat count applies again.
+// statement: the data edit descriptors, the column moves (nX, Tn, TLn,
+// TRn), "/", ":", "$", Q, literal text and format end. At format end the position goes back to the reversion
+// point: the program's start, or the last top-level group begin met. Example: in (A, 2(1P, E15.6)) three
+// items give A, E, E, format end, E, E, format end: the reversion point is the group, and its repeat count
+// applies again.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -62,8 +62,8 @@ void ResetFormatCursor(FormatCursor& cursor, const std::uint8_t* program);
 // Advances to the next item that needs the statement and makes it current
 // (category, repeat count, w, d, e). Returns false (the statement's error 62)
 // when the program holds something this walk does not accept: an opcode that is no item,
-// category 0, a repeat count below 1, a negative width, expression flags, a
-// kP outside -128..127, nX/Tn/TLn/TRn, a group end with no group open, a
+// category 0, a repeat count below 1, a negative width or column count,
+// expression flags, a kP outside -128..127, a group end with no group open, a
 // format end inside a group, or groups nested too deep.
 //
 // A group pass that returns nothing to the statement would return nothing on

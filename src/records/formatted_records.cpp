@@ -1,5 +1,6 @@
 #include "records/formatted_records.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -82,6 +83,22 @@ IoResult FormattedRecordWriter::PlaceItem(const OutputItem& item) {
   });
 }
 
+IoResult FormattedRecordWriter::PlaceText(const char* text, std::int32_t count) {
+  if (IoResult result = MakeRoom(std::int64_t{area_.Position()} + count)) {
+    return result;
+  }
+  return area_.Put(text, count);
+}
+
+IoResult FormattedRecordWriter::Move(std::int64_t position) {
+  position = std::max<std::int64_t>(position, 0);
+  if (IoResult result = MakeRoom(position)) {
+    return result;
+  }
+  area_.MoveTo(static_cast<std::int32_t>(position));
+  return {};
+}
+
 IoResult FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
   std::optional<OutputItem> item;
   if (entryItem != nullptr) {
@@ -98,6 +115,7 @@ IoResult FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
       return fail({kErrorFormatSyntax, 0});
     }
     const FormatItem& current = cursor_.current;
+    const std::int64_t position = area_.Position();
     IoResult result;
     switch (current.category) {
       case FormatCategory::Slash: result = EmitAndBegin(); break;
@@ -116,9 +134,15 @@ IoResult FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
           return StopAtListEnd(last);
         }
         break;
+      case FormatCategory::SkipColumns:
+      case FormatCategory::TabRight: result = Move(position + current.width); break;
+      case FormatCategory::TabLeft: result = Move(position - current.width); break;
+      // Columns count from 1; T0 stays at the first.
+      case FormatCategory::Tab: result = Move(std::int64_t{current.width} - 1); break;
+      case FormatCategory::LiteralText: result = PlaceText(current.text, current.width); break;
       default:
         if (!IsDataEditDescriptor(current.category)) {
-          // Literal text, Q and "$": never in the system's programs.
+          // Q and "$": nothing a write statement does.
           return fail({kErrorFormatSyntax, 0});
         }
         if (!item) {

@@ -1,9 +1,10 @@
 #pragma once
 // FormattedRecordWriter: the execution of one formatted write statement on
 // a record area: the walk of the format program, the items, "/", ":",
-// format reversion and the placement of each field. It holds the statement's whole state and knows no unit:
-// the unit statement (formatted_write.h) and the write into memory (memory_write.h) run it on the area they
-// have.
+// format reversion, column moves, literal text and the placement of each
+// field. It holds the statement's whole state and knows no unit: the unit
+// statement (formatted_write.h) and the write into memory (memory_write.h)
+// run it on the area they have.
 //
 // The items come one entry of the item list at a time, as the statement's
 // calls bring them: Take(item, last) with each item, or with none (a list
@@ -46,6 +47,8 @@ class FormattedRecordWriter {
   IoResult StopAtListEnd(bool last);
   IoResult MakeRoom(std::int64_t end);
   IoResult PlaceItem(const OutputItem& item);
+  IoResult PlaceText(const char* text, std::int32_t count);
+  IoResult Move(std::int64_t position);
 
   RecordArea& area_;
   RecordSink& sink_;

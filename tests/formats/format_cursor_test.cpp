@@ -33,6 +33,10 @@ std::string Token(const FormatItem& item) {
     case FormatCategory::LiteralText:
       out = "'" + std::string(item.text, static_cast<std::size_t>(item.width)) + "'";
       break;
+    case FormatCategory::SkipColumns: out = std::to_string(item.width) + "X"; break;
+    case FormatCategory::Tab: out = "T" + std::to_string(item.width); break;
+    case FormatCategory::TabLeft: out = "TL" + std::to_string(item.width); break;
+    case FormatCategory::TabRight: out = "TR" + std::to_string(item.width); break;
     case FormatCategory::Q: out = "Q"; break;
     case FormatCategory::Dollar: out = "$"; break;
     default: out = "#" + std::to_string(static_cast<int>(item.category)); break;
@@ -102,10 +106,11 @@ TEST(NextFormatItemTest, WalkTable) {
       {"group end with no group", Program({FormatBegin(), AItem(), GroupEnd(), FormatEnd()}), 2, "A ERR"},
       {"format end inside a group", Program({FormatBegin(), AItem(), GroupBegin(1), AItem(), FormatEnd()}), 3,
        "A A ERR"},
-      {"nX", Program({FormatBegin(), ShortU16(0x40, 3), AItem(), FormatEnd()}), 1, "ERR"},
-      {"Tn", Program({FormatBegin(), ShortU16(0x41, 3), AItem(), FormatEnd()}), 1, "ERR"},
-      {"TLn", Program({FormatBegin(), ShortU16(0x42, 3), AItem(), FormatEnd()}), 1, "ERR"},
-      {"TRn", Program({FormatBegin(), Long(0x0E, 1, 3), AItem(), FormatEnd()}), 1, "ERR"},
+      {"column moves go to the statement, n where the width goes",
+       Program({FormatBegin(), ShortU16(0x40, 3), ShortU16(0x41, 4), ShortU16(0x42, 5), Long(0x0E, 1, 6),
+                Long(0x0B, 7, 0), AItem(), FormatEnd()}),
+       6, "3X T4 TL5 TR6 7X A"},
+      {"negative column count", Program({FormatBegin(), Long(0x0C, 1, -3), AItem(), FormatEnd()}), 1, "ERR"},
       {"repeat 0 on A", Program({FormatBegin(), AItem(0), FormatEnd()}), 1, "ERR"},
       {"repeat 0 on a long E", Program({FormatBegin(), EItem(15, 6, 0), FormatEnd()}), 1, "ERR"},
       {"negative repeat on a group",

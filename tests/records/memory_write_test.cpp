@@ -182,10 +182,13 @@ class MemoryAndUnit : public UnitFileTest {
 TEST_F(MemoryAndUnit, SameRecordsAsOnAUnit) {
   std::vector<Statement> statements;
   for (const ReportCase& c : ReportCases()) statements.push_back(c.statement);
-  // Records split at the line limit, reversion and "/".
+  // Records split at the line limit, reversion, "/", moves and text.
   statements.push_back({{}, {T(std::string(70, 'a')), I8(-1), T(std::string(200, 'b')), R16(kOne128)}});
   statements.push_back({Program({FormatBegin(), AItem(), SlashItem(2), AwItem(3), FormatEnd()}),
                         {T("x"), T("yz"), T("abcdef")}});
+  statements.push_back({Program({FormatBegin(), Literal("<"), AItem(), ShortU16(0x41, 9), Literal(">"),
+                                 ShortU16(0x42, 4), AItem(), FormatEnd()}),
+                        {T("ab"), T("c")}});
   for (const Statement& s : statements) {
     const Records memory = InMemory(s);
     ASSERT_FALSE(memory.empty());
@@ -214,6 +217,16 @@ TEST(MemoryWrite, FailuresNameTheRecordAndTheItem) {
        10,
        {66, 1, 1},
        {"abc"}},
+      {"text after the last item passes it",
+       {Program({FormatBegin(), AItem(), Literal("!!"), FormatEnd()}), {T("123456789")}},
+       10,
+       {66, -1, 0},
+       {}},
+      {"a move passes it",
+       {Program({FormatBegin(), ShortU16(0x41, 12), AItem(), FormatEnd()}), {T("x")}},
+       10,
+       {66, 0, 0},
+       {}},
       {"no growth limit without a given length",
        {a, {T(std::string(5000, 'x')), T("")}},
        0,
@@ -252,6 +265,87 @@ TEST(MemoryWrite, GivenRecordLengthSetsTheLimits) {
             (Records{std::string(10, 'y')}));
 }
 
+struct PositionCase {
+  const char* name;
+  Bytes program;
+  std::vector<TestItem> items;
+  Records records;
+};
+
+Bytes X(std::uint16_t n) { return ShortU16(0x40, n); }
+Bytes Tab(std::uint16_t n) { return ShortU16(0x41, n); }
+Bytes TabLeft(std::uint16_t n) { return ShortU16(0x42, n); }
+Bytes TabRight(std::int32_t n) { return Long(0x0E, 1, n); }
+
+TEST(MemoryWrite, ColumnMovesAndLiteralText) {
+  const Bytes a = AItem();
+  const PositionCase cases[] = {
+      {"nX skips blank columns",
+       Program({FormatBegin(), a, X(3), a, FormatEnd()}),
+       {T("ab"), T("cd")},
+       {"ab   cd"}},
+      {"TRn as nX", Program({FormatBegin(), a, TabRight(2), a, FormatEnd()}), {T("ab"), T("cd")}, {"ab  cd"}},
+      {"Tn to column n", Program({FormatBegin(), Tab(5), a, FormatEnd()}), {T("x")}, {"    x"}},
+      {"T0 is column 1", Program({FormatBegin(), a, Tab(0), a, FormatEnd()}), {T("ab"), T("c")}, {"cb"}},
+      {"TLn back, a field overwrites",
+       Program({FormatBegin(), a, TabLeft(3), a, FormatEnd()}),
+       {T("abcdef"), T("XY")},
+       {"abcXYf"}},
+      {"TLn stops at column 1",
+       Program({FormatBegin(), a, TabLeft(9), a, FormatEnd()}),
+       {T("ab"), T("X")},
+       {"Xb"}},
+      {"text overwrites too",
+       Program({FormatBegin(), a, Tab(3), Literal("XY"), FormatEnd()}),
+       {T("abcdef")},
+       {"abXYef"}},
+      {"columns never written stay blank",
+       Program({FormatBegin(), Tab(6), a, Tab(2), a, FormatEnd()}),
+       {T("x"), T("y")},
+       {" y   x"}},
+      {"a move alone does not lengthen the record",
+       Program({FormatBegin(), a, X(5), Tab(40), FormatEnd()}),
+       {T("ab")},
+       {"ab"}},
+      {"literal text at the position",
+       Program({FormatBegin(), Literal("Hello"), X(1), a, FormatEnd()}),
+       {T("world")},
+       {"Hello world"}},
+      {"text after the last item is written",
+       Program({FormatBegin(), a, Literal(" end"), FormatEnd()}),
+       {T("x")},
+       {"x end"}},
+      {"text in each pass of reversion",
+       Program({FormatBegin(), a, Literal("|"), FormatEnd()}),
+       {T("a"), T("b")},
+       {"a|", "b|"}},
+      {"a group of text alone repeats",
+       Program({FormatBegin(), GroupBegin(3), Literal("ab"), GroupEnd(), FormatEnd()}),
+       {},
+       {"ababab"}},
+      {"/ starts the next record at column 1",
+       Program({FormatBegin(), a, X(4), SlashItem(), TabLeft(2), a, FormatEnd()}),
+       {T("ab"), T("c")},
+       {"ab", "c"}},
+      {"a move past the limit grows the area",
+       Program({FormatBegin(), Tab(200), a, FormatEnd()}),
+       {T("x")},
+       {std::string(199, ' ') + "x"}},
+      {"text past the limit grows it",
+       Program({FormatBegin(), Tab(130), Literal("0123456789"), FormatEnd()}),
+       {},
+       {std::string(129, ' ') + "0123456789"}},
+  };
+  for (const PositionCase& c : cases) {
+    EXPECT_EQ(InMemory({c.program, c.items}), c.records) << c.name;
+  }
+  // With a given length, a move may reach the limit but not pass it.
+  EXPECT_EQ(InMemory({Program({FormatBegin(), a, Tab(11), FormatEnd()}), {T("ab")}}, 10), (Records{"ab"}));
+  Records records;
+  EXPECT_EQ(WriteInMemory({Program({FormatBegin(), a, Tab(12), FormatEnd()}), {T("ab")}}, records, 10).number,
+            66);
+}
+
 // Two threads write at once, each many statements whose records are known
 // from a write before they start; they share nothing, so each gets exactly
 // those records, in its own order.
@@ -259,7 +353,7 @@ TEST(MemoryWrite, TwoThreadsAtOnce) {
   std::vector<Statement> statements;
   for (const ReportCase& c : ReportCases()) statements.push_back(c.statement);
   statements.push_back(
-      {Program({FormatBegin(), AItem(), GroupBegin(2), EItem(15, 6), GroupEnd(), FormatEnd()}),
+      {Program({FormatBegin(), AItem(), GroupBegin(2), Tab(30), EItem(15, 6), GroupEnd(), FormatEnd()}),
        {T("values"), R8(0x400921FB54442D18), R4(0x3F800000), R8(0x7FEFFFFFFFFFFFFF)}});
   std::vector<Records> expected;
   for (const Statement& s : statements) expected.push_back(InMemory(s));
