@@ -17,9 +17,9 @@ namespace qmr {
 // own failure is still the one reported).
 class UnitRecordSink final : public RecordSink {
  public:
-  explicit UnitRecordSink(OutputUnit& unit) : unit_(unit) {}
-  RecordEnding Ending() const override;
-  IoResult Take(const char* data, std::size_t size, std::span<const std::int32_t> heldEnds) override;
+  explicit UnitRecordSink(OutputUnit& unit) : RecordSink(*this), unit_(unit) {}
+  RecordEnding Ending() const;
+  IoResult Take(const char* data, std::size_t size, std::span<const std::int32_t> heldEnds);
 
  private:
   OutputUnit& unit_;

@@ -75,14 +75,42 @@ struct RecordEnding {
   bool mayHold = false;
 };
 
-// Where finished records go.
+// Where finished records go: a class derived from RecordSink, with
+//   RecordEnding Ending() const;  how each record ends, asked at each emission
+//   IoResult Take(const char* data, std::size_t size,
+//                 std::span<const std::int32_t> heldEnds);
+// Take receives [data, data + size): whole records, each with its
+// terminator, ending at the offsets of `heldEnds` (ascending) and the last at
+// `size`. Example: `class FileSink : public RecordSink { FileSink() :
+// RecordSink(*this) {} ... };`.
+//
+// The two are reached through plain function pointers, not virtual calls:
+// the sanitizer build checks every virtual call's object by reading its
+// table through a pipe, which a process left without a free descriptor
+// cannot open (a unit's emission must work under `ulimit -n` at its floor).
 class RecordSink {
  public:
-  virtual ~RecordSink() = default;
-  virtual RecordEnding Ending() const = 0;
-  // Takes [data, data + size): whole records, each with its terminator,
-  // ending at the offsets of `heldEnds` (ascending) and the last at `size`.
-  virtual IoResult Take(const char* data, std::size_t size, std::span<const std::int32_t> heldEnds) = 0;
+  RecordEnding Ending() const { return ending_(target_); }
+  IoResult Take(const char* data, std::size_t size, std::span<const std::int32_t> heldEnds) {
+    return take_(target_, data, size, heldEnds);
+  }
+
+ protected:
+  template <class Target>
+  explicit RecordSink(Target& target)
+      : target_(&target),
+        ending_([](const void* t) { return static_cast<const Target*>(t)->Ending(); }),
+        take_([](void* t, const char* data, std::size_t size, std::span<const std::int32_t> heldEnds) {
+          return static_cast<Target*>(t)->Take(data, size, heldEnds);
+        }) {}
+  ~RecordSink() = default;
+  RecordSink(const RecordSink&) = delete;
+  RecordSink& operator=(const RecordSink&) = delete;
+
+ private:
+  void* target_;
+  RecordEnding (*ending_)(const void*);
+  IoResult (*take_)(void*, const char*, std::size_t, std::span<const std::int32_t>);
 };
 
 class RecordArea {

@@ -17,9 +17,9 @@ namespace {
 // held: each one arrives alone.
 class MemorySink final : public RecordSink {
  public:
-  explicit MemorySink(std::vector<std::string>& records) : records_(records) {}
-  RecordEnding Ending() const override { return {}; }
-  IoResult Take(const char* data, std::size_t size, std::span<const std::int32_t>) override {
+  explicit MemorySink(std::vector<std::string>& records) : RecordSink(*this), records_(records) {}
+  RecordEnding Ending() const { return {}; }
+  IoResult Take(const char* data, std::size_t size, std::span<const std::int32_t>) {
     try {
       records_.emplace_back(data, size);
     } catch (const std::bad_alloc&) {
