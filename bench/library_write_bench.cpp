@@ -5,9 +5,9 @@
 // The library's call returns a new std::vector<std::string>, so snprintf is
 // also measured with the same container built around its buffer.
 // Read off one run (medians of five, on a machine shared with other builds):
-// the library 254 ns, snprintf 350 ns into a buffer and 348 ns into the same
-// records, the library compiling the format on every call 462 ns, and a
-// list-directed binary64 record 245 ns.
+// the library 216 ns, snprintf 302 ns into a buffer and 334 ns into the same
+// records, the library compiling the format on every call 431 ns, and a
+// list-directed binary64 record 212 ns.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
