@@ -6,6 +6,19 @@
 // (or why the item cannot be edited), WriteFormattedField writes exactly that
 // many characters. Example: a binary64 item under D24.15 with k = 1 plans 24
 // characters and writes "   1.000000000000000D+00" for 1 + 2^-52.
+//
+// Which items each descriptor takes:
+//   A, Aw            characters
+//   Iw.m             integers (1 to 8 bytes)
+//   Bw.m, Ow.m, Zw.m integers and reals, as the bit pattern of their size
+//   Lw               logicals
+//   F, E, D, EN, ES  reals
+//   Gw.d[Ee]         reals; integers as Iw, logicals as Lw, characters as Aw
+// Any other pairing is error 61, except that with kOptionMapKindBySize a
+// 4- or 8-byte integer under a real form other than G is edited as the real
+// of the same size and bits, and a binary32 or binary64 item under I as the
+// integer of the same size and bits. Data edit descriptors without a width
+// other than A, and the list-directed integer form, are error 62.
 #include <cstdint>
 
 #include "numeric/real_value.h"
@@ -15,20 +28,23 @@
 
 namespace qmr {
 
+// How a planned field is written.
+enum class FieldEdit : std::uint8_t { Characters, Integer, Bits, Logical, Real };
+
 struct FormattedFieldPlan {
   int error = 0;  // 61 (kind does not fit) or 62 (descriptor not edited here)
   std::int32_t width = 0;
+  FieldEdit edit = FieldEdit::Real;
   RealKind realKind = RealKind::Binary64;  // the kind a real field is edited as
+  std::int32_t valueBytes = 0;             // the size an integer or bit field reads
 };
 
-// Handles A, Aw, Dw.d, Ew.d and Ew.dEe; every other data edit descriptor
-// gives error 62.
 FormattedFieldPlan PlanFormattedField(const FormatItem& descriptor, const OutputItem& item,
                                       std::uint32_t statementOptions);
 
 // Writes plan.width characters at `out` with the cursor's scale factor and
 // modes. Returns false for an output conversion error (the field keeps what
-// the editor wrote into it).
+// the editing wrote into it: asterisks when the value did not fit).
 bool WriteFormattedField(const FormattedFieldPlan& plan, const FormatItem& descriptor, const OutputItem& item,
                          const FormatCursor& cursor, char* out);
 

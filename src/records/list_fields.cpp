@@ -9,6 +9,14 @@
 
 namespace qmr {
 
+namespace {
+
+// A logical is one letter after a blank, like the other fields' own leading
+// blanks: " T" or " F".
+constexpr std::int32_t kLogicalWidth = 2;
+
+}  // namespace
+
 ListField ListFieldOf(ItemKind kind) {
   switch (kind) {
     case ItemKind::Int1: return {5, 0, 0};
@@ -18,6 +26,7 @@ ListField ListFieldOf(ItemKind kind) {
     case ItemKind::Real4: return {15, 7, 2};
     case ItemKind::Real8: return {24, 15, 3};
     case ItemKind::Real16: return {43, 33, 4};
+    case ItemKind::Logical1: return {kLogicalWidth, 0, 0};
     case ItemKind::Character: break;
   }
   return {};
@@ -63,6 +72,12 @@ bool EditListField(const OutputItem& item, const ListField& field, char* out) {
       return EditRealField(RealValue::FromBits64(Load<std::uint64_t>(item.address)), field, out);
     case ItemKind::Real16:
       return EditRealField(RealValue::FromBinary128(Load<Binary128>(item.address)), field, out);
+    case ItemKind::Logical1: {
+      if (field.width < 1) return false;
+      std::memset(out, ' ', static_cast<std::size_t>(field.width - 1));
+      out[field.width - 1] = Load<unsigned char>(item.address) != 0 ? 'T' : 'F';
+      return true;
+    }
     case ItemKind::Character: break;
   }
   return false;

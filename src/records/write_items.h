@@ -21,6 +21,9 @@ enum class ItemKind : std::uint8_t {
   Real4 = 26,
   Real8 = 48,
   Real16 = 50,
+  // A one-byte logical (a C++ bool): zero is false, anything else true. Its
+  // code is the free even one below the integer of its size.
+  Logical1 = 4,
 };
 
 inline constexpr std::uint8_t kEndOfStatement = 1;

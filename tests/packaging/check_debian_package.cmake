@@ -1,6 +1,6 @@
 # Builds the Debian package from the build tree and checks what it holds:
 # the installed files under /usr, and its name and version.
-# Inputs: BUILD_DIR, WORK_DIR, VERSION, CPACK, DPKG_DEB.
+# Inputs: BUILD_DIR, WORK_DIR, VERSION, BUILD_TYPE, CPACK, DPKG_DEB.
 include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})

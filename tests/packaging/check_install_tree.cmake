@@ -1,6 +1,7 @@
-# Installs the build tree into a fresh prefix: exactly the two programs and
-# their manual pages arrive, and the installed programs run from there.
-# Inputs: BUILD_DIR, WORK_DIR, VERSION.
+# Installs the build tree into a fresh prefix: exactly the two programs, their
+# manual pages and the records library's files arrive, and the installed
+# programs run from there (the library's own check is check_library_consumer).
+# Inputs: BUILD_DIR, WORK_DIR, VERSION, BUILD_TYPE.
 include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
 
 set(prefix ${WORK_DIR}/prefix)

@@ -1,6 +1,18 @@
-# The files an installation holds, relative to its prefix, sorted.
+# The files an installation holds, relative to its prefix, sorted. The
+# exported targets' file is named after the build type (BUILD_TYPE).
+string(TOLOWER "${BUILD_TYPE}" qmr_config)
+if(qmr_config STREQUAL "")
+  set(qmr_config noconfig)
+endif()
 set(QMR_EXPECTED_INSTALLED_FILES
     bin/qmr
     bin/qmr-edit
+    include/qmr/records.h
+    lib/cmake/qmr/qmrConfig.cmake
+    lib/cmake/qmr/qmrConfigVersion.cmake
+    lib/cmake/qmr/qmrTargets-${qmr_config}.cmake
+    lib/cmake/qmr/qmrTargets.cmake
+    lib/libqmr-records.a
+    lib/pkgconfig/qmr.pc
     share/man/man1/qmr-edit.1
     share/man/man1/qmr.1)

@@ -1,0 +1,238 @@
+// The public interface: the report's own records written through it, the
+// errors it throws, its options, threads sharing a format, and the worked
+// examples of docs/LIBRARY.md.
+#include <qmr/records.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace qmr {
+namespace {
+
+using Records = std::vector<std::string>;
+
+__float128 Q(std::uint64_t high, std::uint64_t low) {
+  const std::uint64_t words[2] = {low, high};
+  __float128 value;
+  std::memcpy(&value, words, sizeof value);
+  return value;
+}
+
+Records ReportRecords() {
+  const std::string bytes = test::ExpectedReport();
+  Records records;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    records.push_back(bytes.substr(start, end - start));
+  }
+  return records;
+}
+
+// Rows of the report rebuilt from their caption and value: each expected
+// record is a record of the report.
+TEST(Records, TheReportsRecordsByteForByte) {
+  constexpr auto kMax64 = std::numeric_limits<std::int64_t>::max();
+  const Records report = ReportRecords();
+  const struct {
+    Records written;
+    std::string record;
+  } cases[] = {
+      {WriteList(), " "},
+      {WriteList("digits(integer*8)=", std::int32_t{63}), " digits(integer*8)=          63"},
+      {WriteList("huge(integer*1)=", std::int8_t{127}), " huge(integer*1)=  127"},
+      {WriteList("huge(integer*2)=", std::int16_t{32767}), " huge(integer*2)=  32767"},
+      {WriteList("huge(integer*4)=", std::numeric_limits<std::int32_t>::max()),
+       " huge(integer*4)=  2147483647"},
+      {WriteList("huge(integer*8)=", kMax64), " huge(integer*8)=   9223372036854775807"},
+      {WriteList("huge(r*4)=", std::numeric_limits<float>::max()), " huge(r*4)=  3.4028235E+38"},
+      {WriteList("huge(r*8)=", std::numeric_limits<double>::max()), " huge(r*8)=  1.797693134862316E+308"},
+      {WriteList("huge(r*16)=", Q(0x7FFEFFFFFFFFFFFF, ~0ULL)),
+       " huge(r*16)=  1.189731495357231765085759326628007E+4932"},
+      {WriteList("tiny(r*16)=", Q(0x0001000000000000, 0)),
+       " tiny(r*16)=  3.362103143112093506262677817321753E-4932"},
+      {WriteList("nearest(0., -)=", -std::numeric_limits<float>::denorm_min()),
+       " nearest(0., -)= -1.4012985E-45"},
+      {WriteList("nearest(1.Q0, -) -1.Q0 =", Q(0xBF8E000000000000, 0)),
+       " nearest(1.Q0, -) -1.Q0 = -9.629649721936179265279889712924637E-0035"},
+      {WriteList("fraction(1.0_8)=", 0.5), " fraction(1.0_8)=  0.500000000000000     "},
+      {WriteList("rrspacing(real*4)=", 8388608.0f), " rrspacing(real*4)=   8388608.    "},
+      {WriteList("1.0_16 : ", Q(0x3FFF000000000000, 0)),
+       " 1.0_16 :    1.00000000000000000000000000000000      "},
+      {Write("(A, 1P, E15.6)", " nearest(1., +)=", std::nextafter(1.0f, 2.0f)),
+       " nearest(1., +)=   1.000000E+00"},
+      {Write("(A, 1P, E15.6)", " nearest(1., -)=", std::nextafter(1.0f, 0.0f)),
+       " nearest(1., -)=   9.999999E-01"},
+      {Write("(A, 1P, D24.15)", " nearest(1.D0, +)=", std::nextafter(1.0, 2.0)),
+       " nearest(1.D0, +)=   1.000000000000000D+00"},
+      {Write("(A, 1P, D24.15)", " nearest(1.D0, -)=", std::nextafter(1.0, 0.0)),
+       " nearest(1.D0, -)=   9.999999999999999D-01"},
+      {Write("(A, 1P, D44.33)", " nearest(1.Q0, +)=", Q(0x3FFF000000000000, 1)),
+       " nearest(1.Q0, +)=     1.000000000000000000000000000000000D+00"},
+      {Write("(A, 1P, D44.33)", " nearest(1.Q0, -)=", Q(0x3FFEFFFFFFFFFFFF, ~0ULL)),
+       " nearest(1.Q0, -)=     9.999999999999999999999999999999999D-01"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(std::find(report.begin(), report.end(), c.record), report.end()) << c.record;
+    EXPECT_EQ(c.written, Records{c.record});
+  }
+}
+
+TEST(Records, FormatsAreReusableAndRecordsSplitAsTheFormatSays) {
+  const Format twoPerRecord("(2(I4, :, ','))");
+  EXPECT_EQ(Write(twoPerRecord, 1, 2, 3), (Records{"   1,   2,", "   3"}));
+  EXPECT_EQ(Write(twoPerRecord, std::int64_t{-5}), Records{"  -5"});
+  EXPECT_EQ(Write("(A, /, A)", "one", "two"), (Records{"one", "two"}));
+  EXPECT_EQ(Write("(A)", std::string("text"), std::string_view("view"), "chars"),
+            (Records{"text", "view", "chars"}));
+  EXPECT_EQ(Write("(L2, G3.1, G3.1, G3.1)", true, false, 42, "ab"), Records{" T  F 42 ab"});
+}
+
+struct ErrorCase {
+  std::function<void()> call;
+  int number;
+  std::int32_t column, item, record;
+  std::string message;
+};
+
+void ExpectError(const ErrorCase& c) {
+  try {
+    c.call();
+    ADD_FAILURE() << "no error: " << c.message;
+  } catch (const Error& error) {
+    EXPECT_EQ(error.number(), c.number) << error.what();
+    EXPECT_EQ(error.column(), c.column) << error.what();
+    EXPECT_EQ(error.item(), c.item) << error.what();
+    EXPECT_EQ(error.record(), c.record) << error.what();
+    EXPECT_EQ(error.what(), c.message);
+  }
+}
+
+TEST(Records, ErrorsSayWhatAndWhere) {
+  const ErrorCase cases[] = {
+      {[] { Format("(I4"); }, 62, 4, -1, -1,
+       "qmr::Format: expected ')' to close the format at column 4 of \"(I4\""},
+      {[] { Write("(A, I4)", "n=", "four"); }, 61, 0, 1, 0,
+       "qmr::Write: the item's type does not fit its edit descriptor (error 61), item 1 (string), record 0, "
+       "format \"(A, I4)\""},
+      {[] { Write("(A, /, F8.2)", "x", true); }, 61, 0, 1, 1,
+       "qmr::Write: the item's type does not fit its edit descriptor (error 61), item 1 (bool), record 1, "
+       "format \"(A, /, F8.2)\""},
+      {[] { Write("('x')", 1); }, 105, 0, 0, 0,
+       "qmr::Write: items remain but the format has no data edit descriptor (error 105), item 0 (int32_t), "
+       "record 0, format \"('x')\""},
+      {[] { Write(Options{.recordLength = 10}, "(A)", "longer than ten"); }, 66, 0, 0, 0,
+       "qmr::Write: the record is longer than the record length (error 66), item 0 (string), record 0, "
+       "format "
+       "\"(A)\""},
+      {[] { WriteList(Options{.recordLength = -1}, 1); }, 99, 0, -1, -1,
+       "qmr::WriteList: the record length must be 0 (none) or more, not -1"},
+  };
+  for (const ErrorCase& c : cases) ExpectError(c);
+}
+
+TEST(Records, RecordLengthSetsTheListLineAndTheFormattedLimit) {
+  // A list-directed record breaks before an item that would pass n + 1
+  // characters, as on a unit with TROV_FMT_RECL=n.
+  const Records records = WriteList(Options{.recordLength = 20}, "n=", 1, 2);
+  EXPECT_EQ(records, (Records{" n=           1", "           2"}));
+  EXPECT_EQ(Write(Options{.recordLength = 10}, "(A)", "ten chars!"), Records{"ten chars!"});
+  // Without the option a formatted record grows as far as it needs.
+  EXPECT_EQ(Write("(A)", std::string(1000, 'x')), Records{std::string(1000, 'x')});
+}
+
+// Threads share one compiled format and write at once; each gets exactly the
+// records it would get alone.
+TEST(Records, ThreadsShareAFormat) {
+  const Format format("(I6, 1X, ES24.16, 1X, A)");
+  auto run = [&format](int seed, Records* out) {
+    for (int i = 0; i < 2000; ++i) {
+      const double value = seed + i / 7.0;
+      const Records records = Write(format, seed * 10000 + i, value, "t");
+      out->push_back(records.at(0));
+    }
+  };
+  Records alone;
+  run(1, &alone);
+  std::vector<Records> results(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(run, t, &results[static_cast<std::size_t>(t)]);
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(results[1], alone);
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_EQ(results[static_cast<std::size_t>(t)].size(), 2000u);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%6d %24.16E t", t * 10000 + 1999, t + 1999 / 7.0);
+    EXPECT_EQ(results[static_cast<std::size_t>(t)].back(), expected);
+  }
+}
+
+// docs/LIBRARY.md: every line of its examples that calls qmr::Write or
+// qmr::WriteList is one of these calls, and shows its records as written here.
+#define EXAMPLE(call)          \
+  Example {                    \
+#call, [] { return call; } \
+  }
+struct Example {
+  std::string call;
+  std::function<Records()> run;
+};
+
+std::string Shown(const Records& records) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += "\"" + records[i] + "\"";
+  }
+  return out + "}";
+}
+
+TEST(Records, TheDocumentsExamplesShowWhatTheCallsReturn) {
+  using std::int64_t;
+  using std::int8_t;
+  const Example examples[] = {
+      EXAMPLE(qmr::Write("(A, 1P, E15.6)", "x=", 1.0f)),
+      EXAMPLE(qmr::Write("(ES24.16)", 0.1)),
+      EXAMPLE(qmr::Write("(RU, F6.2, RD, F6.2)", 1.001, 1.009)),
+      EXAMPLE(qmr::Write("(2(I4, 1X), A)", 12, -3, "end")),
+      EXAMPLE(qmr::Write("(I6.3, Z6, B10.8, L3)", -7, 255, int8_t{5}, true)),
+      EXAMPLE(qmr::Write("('x=', SP, F8.3, SS, F8.3)", 1.5, 1.5)),
+      EXAMPLE(qmr::Write("(I4)", 1, 2, 3)),
+      EXAMPLE(qmr::Write("(E16.6)", 1e100)),
+      EXAMPLE(qmr::Write("(EN12.3, G12.3)", 0.1, 999.5)),
+      EXAMPLE(qmr::WriteList("n=", int64_t{63})),
+      EXAMPLE(qmr::WriteList(1.0f, 0.5, true, "x")),
+      EXAMPLE(qmr::WriteList("inf=", std::numeric_limits<double>::infinity())),
+  };
+  std::ifstream in(std::string(QMR_SOURCE_DIR) + "/docs/LIBRARY.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> documented;
+  for (std::string line; std::getline(text, line);) {
+    const std::size_t call = line.find("qmr::Write");
+    if (call != std::string::npos && line.find("  // ") != std::string::npos && line.starts_with("qmr::")) {
+      documented.push_back(line);
+    }
+  }
+  ASSERT_EQ(documented.size(), std::size(examples));
+  for (std::size_t i = 0; i < documented.size(); ++i) {
+    const std::string& line = documented[i];
+    const std::string call = line.substr(0, line.find("  // "));
+    const std::string shown = line.substr(line.find("  // ") + 5);
+    EXPECT_EQ(call.substr(0, call.find_last_not_of(' ') + 1), examples[i].call) << "line: " << line;
+    EXPECT_EQ(shown, Shown(examples[i].run())) << examples[i].call;
+  }
+}
+
+}  // namespace
+}  // namespace qmr

@@ -1,0 +1,69 @@
+// A user's program: records written through the installed library, compared
+// byte for byte with the records of qmr's own report. Exit status 0 when every
+// check holds; each failed check is named on standard error.
+#include <qmr/records.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+int failures = 0;
+
+void Expect(const char* what, const std::vector<std::string>& records,
+            const std::vector<std::string>& expected) {
+  if (records == expected) return;
+  ++failures;
+  std::fprintf(stderr, "%s:\n", what);
+  for (const std::string& record : records) std::fprintf(stderr, "  got      \"%s\"\n", record.c_str());
+  for (const std::string& record : expected) std::fprintf(stderr, "  expected \"%s\"\n", record.c_str());
+}
+
+int Checks() {
+  // Formatted binary32 and binary128, as the report's nearest rows.
+  const qmr::Format e15("(A, 1P, E15.6)");
+  Expect("formatted binary32", qmr::Write(e15, " nearest(1., +)=", std::nextafter(1.0f, 2.0f)),
+         {" nearest(1., +)=   1.000000E+00"});
+  const __float128 belowOne = 1 - __float128{1} / 2 / (__float128{1} * (1ULL << 56) * (1ULL << 56));
+  Expect("formatted binary128", qmr::Write("(A, 1P, D44.33)", " nearest(1.Q0, -)=", belowOne),
+         {" nearest(1.Q0, -)=     9.999999999999999999999999999999999D-01"});
+  // List-directed integer*8 and binary64, as the report's huge rows.
+  Expect("list-directed integer*8",
+         qmr::WriteList("huge(integer*8)=", std::numeric_limits<std::int64_t>::max()),
+         {" huge(integer*8)=   9223372036854775807"});
+  Expect("list-directed binary64", qmr::WriteList("huge(r*8)=", std::numeric_limits<double>::max()),
+         {" huge(r*8)=  1.797693134862316E+308"});
+  // A rounding mode, and a repeated group with integers.
+  Expect("rounding up", qmr::Write("(RU, F6.2, RD, F6.2)", 1.001, 1.009), {"  1.01  1.00"});
+  Expect("repeated group", qmr::Write("(2(I4, 1X), A)", 12, -3, "end"), {"  12   -3 end"});
+  // A format text that cannot be read throws, naming the column.
+  try {
+    qmr::Write("(I4", 1);
+    ++failures;
+    std::fprintf(stderr, "a bad format text did not throw\n");
+  } catch (const qmr::Error& error) {
+    if (error.number() != 62 || error.column() != 4) {
+      ++failures;
+      std::fprintf(stderr, "bad format text: number %d, column %d: %s\n", error.number(), error.column(),
+                   error.what());
+    }
+  }
+  if (failures == 0) std::printf("all records as the report writes them\n");
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main() {
+  try {
+    return Checks();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "unexpected exception: %s\n", error.what());
+    return 1;
+  }
+}
