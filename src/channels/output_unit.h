@@ -46,7 +46,7 @@ struct OutputUnit {
   std::int32_t writeChunk = kDefaultWriteChunk;
 
   // The record in progress and the records held behind it, under the unit lock.
-  RecordArea area{&UnitLock()};
+  RecordArea area{RecordLock::For(UnitLock())};
   bool connected = false;
 };
 

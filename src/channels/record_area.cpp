@@ -15,17 +15,17 @@ namespace {
 // The lock of the rule in record_area.h, when the area has one.
 class AreaGuard {
  public:
-  explicit AreaGuard(UnitMutex* lock) : lock_(lock) {
-    if (lock_ != nullptr) lock_->lock();
+  explicit AreaGuard(const RecordLock& lock) : lock_(lock) {
+    if (lock_.Present()) lock_.lock();
   }
   ~AreaGuard() {
-    if (lock_ != nullptr) lock_->unlock();
+    if (lock_.Present()) lock_.unlock();
   }
   AreaGuard(const AreaGuard&) = delete;
   AreaGuard& operator=(const AreaGuard&) = delete;
 
  private:
-  UnitMutex* lock_;
+  const RecordLock& lock_;
 };
 
 }  // namespace

@@ -39,7 +39,6 @@
 #include <vector>
 
 #include "channels/io_result.h"
-#include "channels/unit_mutex.h"
 
 namespace qmr {
 
@@ -113,10 +112,36 @@ class RecordSink {
   IoResult (*take_)(void*, const char*, std::size_t, std::span<const std::int32_t>);
 };
 
+// The lock of the rule above, or none. Reached through plain function
+// pointers, as the sink is, so that the area's code does not name the unit
+// lock: a program that only writes into memory then links neither the unit
+// lock nor the signal handling the unit lock holds off while it is held.
+class RecordLock {
+ public:
+  static RecordLock None() { return RecordLock(); }
+  template <class Mutex>
+  static RecordLock For(Mutex& mutex) {
+    RecordLock lock;
+    lock.target_ = &mutex;
+    lock.lock_ = [](void* m) { static_cast<Mutex*>(m)->lock(); };
+    lock.unlock_ = [](void* m) { static_cast<Mutex*>(m)->unlock(); };
+    return lock;
+  }
+  bool Present() const { return target_ != nullptr; }
+  void lock() const { lock_(target_); }
+  void unlock() const { unlock_(target_); }
+
+ private:
+  RecordLock() = default;
+  void* target_ = nullptr;
+  void (*lock_)(void*) = nullptr;
+  void (*unlock_)(void*) = nullptr;
+};
+
 class RecordArea {
  public:
-  // `lock`: the lock of the rule above, or nullptr for an area of one thread.
-  explicit RecordArea(UnitMutex* lock) : lock_(lock) {}
+  // `lock`: the unit's lock, or RecordLock::None() for an area of one thread.
+  explicit RecordArea(RecordLock lock) : lock_(lock) {}
   ~RecordArea();
   RecordArea(const RecordArea&) = delete;
   RecordArea& operator=(const RecordArea&) = delete;
@@ -186,7 +211,7 @@ class RecordArea {
   bool GrowBuffer(std::int64_t by);
   IoResult HandOn(RecordSink& sink, std::int32_t size);
 
-  UnitMutex* lock_;
+  RecordLock lock_;
   RecordGeometry geometry_ = kDefaultGeometry;
   bool open_ = false;
   // The buffer (owned) holds the held records, then the record in progress

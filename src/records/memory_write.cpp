@@ -71,7 +71,7 @@ MemoryWriteFailure Feed(Writer& writer, const OutputItem* items, std::size_t cou
 MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, const OutputItem* items,
                                          std::size_t count, const MemoryRecordOptions& options,
                                          std::vector<std::string>& records) {
-  RecordArea area(nullptr);
+  RecordArea area(RecordLock::None());
   if (IoResult result = OpenArea(area, options)) {
     return {result.number, -1, 0};
   }
@@ -84,7 +84,7 @@ MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, const Outp
 
 MemoryWriteFailure WriteListRecords(const OutputItem* items, std::size_t count,
                                     const MemoryRecordOptions& options, std::vector<std::string>& records) {
-  RecordArea area(nullptr);
+  RecordArea area(RecordLock::None());
   if (IoResult result = OpenArea(area, options)) {
     return {result.number, -1, 0};
   }
