@@ -107,7 +107,9 @@ MemoryRecordOptions InternalOptions(const char* operation, const Options& option
                     std::to_string(options.recordLength),
                 kErrorRecordLengthSyntax, 0, -1, -1);
   }
-  return MemoryRecordOptions{options.recordLength};
+  // Kinds are never taken by their size here: a caller's integer under F is
+  // a mistake to report, not a real to read from its bits.
+  return MemoryRecordOptions{options.recordLength, false};
 }
 
 [[noreturn]] void Throw(const char* operation, const MemoryWriteFailure& failure, std::span<const Item> items,

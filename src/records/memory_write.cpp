@@ -76,7 +76,9 @@ MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, const Outp
     return {result.number, -1, 0};
   }
   MemorySink sink(records);
-  FormattedRecordWriter writer(area, sink, program, kStatementOptions);
+  const std::uint32_t statementOptions =
+      options.mapKindBySize ? kStatementOptions : kStatementOptions & ~kOptionMapKindBySize;
+  FormattedRecordWriter writer(area, sink, program, statementOptions);
   // The program's options switch output conversion errors off: a value that
   // does not fit its field shows as asterisks, as in the report.
   return Feed(writer, items, count);

@@ -15,6 +15,11 @@ struct MemoryRecordOptions {
   // 0: the geometry of a unit without TROV_FMT_RECL; n > 0: the geometry
   // TROV_FMT_RECL=n gives a unit (same limits, same growth rules, same errors).
   std::int32_t recordLength = 0;
+  // As the program's own statements do: a 4- or 8-byte integer under a real
+  // descriptor is taken as the real with the same bits, and the other way
+  // round. Off, such an item is error 61 (what a caller who is not the
+  // program expects: F8.2 of 42 is a mistake, not 2^-149 x 42).
+  bool mapKindBySize = true;
 };
 
 struct MemoryWriteFailure {

@@ -128,6 +128,13 @@ TEST(Records, ErrorsSayWhatAndWhere) {
       {[] { Write("(A, /, F8.2)", "x", true); }, 61, 0, 1, 1,
        "qmr::Write: the item's type does not fit its edit descriptor (error 61), item 1 (bool), record 1, "
        "format \"(A, /, F8.2)\""},
+      // Integers are not reals here, nor reals integers, whatever their size.
+      {[] { Write("(F8.2)", 42); }, 61, 0, 0, 0,
+       "qmr::Write: the item's type does not fit its edit descriptor (error 61), item 0 (int32_t), record 0, "
+       "format \"(F8.2)\""},
+      {[] { Write("(I20)", 1.0); }, 61, 0, 0, 0,
+       "qmr::Write: the item's type does not fit its edit descriptor (error 61), item 0 (double), record 0, "
+       "format \"(I20)\""},
       {[] { Write("('x')", 1); }, 105, 0, 0, 0,
        "qmr::Write: items remain but the format has no data edit descriptor (error 105), item 0 (int32_t), "
        "record 0, format \"('x')\""},
