@@ -10,6 +10,7 @@
 #include <new>
 
 #include "editing/edit_context.h"
+#include "editing/scientific_field.h"
 
 namespace qmr {
 namespace {
@@ -106,9 +107,22 @@ DigitResult ComputeDigits(const EditContext& ctx, const RealValue& value, bool f
 }  // namespace edit
 
 EditStatus EditReal(const RealValue& value, const EditRequest& request, char* out) {
-  edit::EditContext ctx;
-  if (!ReadShape(request.flags, ctx.shape)) return EditStatus::EditBadRequest;
+  Shape shape = Shape::General;
+  if (!ReadShape(request.flags, shape)) return EditStatus::EditBadRequest;
   // A field of no characters can show nothing; nothing is written.
+  if (request.w <= 0) return EditStatus::EditOverflow;
+  if (shape == Shape::Scientific &&
+      edit::EditScientificDirect(value, request, ReadRounding(request.flags), out)) {
+    return EditStatus::EditDone;
+  }
+  return edit::EditRealThroughShapes(value, request, out);
+}
+
+namespace edit {
+
+EditStatus EditRealThroughShapes(const RealValue& value, const EditRequest& request, char* out) {
+  EditContext ctx;
+  if (!ReadShape(request.flags, ctx.shape)) return EditStatus::EditBadRequest;
   if (request.w <= 0) return EditStatus::EditOverflow;
   static_cast<EditRequest&>(ctx) = request;
   ctx.value = value;
@@ -134,5 +148,7 @@ EditStatus EditReal(const RealValue& value, const EditRequest& request, char* ou
   }
   return EditFinite(ctx);
 }
+
+}  // namespace edit
 
 }  // namespace qmr
