@@ -4,8 +4,10 @@
 // and turning kept digits plus the description of the discarded part into the
 // final result (rounding, carry into a new leading digit, trailing zeros).
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "numeric/real_value.h"
@@ -27,33 +29,54 @@ inline void WritePair(std::uint32_t pair, char* out) {
   out[1] = kDigitPairs[2 * pair + 1];
 }
 
-// The 8 digits of x < 10^8: four pairs from two independent halves.
-inline void WriteEight(std::uint32_t x, char* out) {
-  const std::uint32_t high = x / 10000;
-  const std::uint32_t low = x % 10000;
-  WritePair(high / 100, out);
-  WritePair(high % 100, out + 2);
-  WritePair(low / 100, out + 4);
-  WritePair(low % 100, out + 6);
+// The 8 digits of x < 10^8 as eight characters in one word, the first digit
+// in the lowest byte (the order memory has on a little-endian machine). The
+// number is split in lanes that never carry into each other: two halves of
+// four digits in 32-bit lanes, each into two pairs in 16-bit lanes, each pair
+// into two digits in bytes. The divisions are multiplications, exact in
+// their range: floor(y * 5243 / 2^19) = floor(y / 100) for y < 43699 (a lane
+// holds y < 10^4, so y * 5243 < 2^26 stays inside it), and
+// floor(y * 103 / 2^10) = floor(y / 10) for y < 179 (y < 100 here,
+// y * 103 < 2^14). The unit tests compare every x below 10^8 with plain
+// division.
+inline std::uint64_t EightDigits(std::uint32_t x) {
+  static_assert(std::endian::native == std::endian::little);
+  std::uint64_t v = (x / 10000) | (std::uint64_t{x % 10000} << 32);
+  const std::uint64_t hundreds = ((v * 5243) >> 19) & 0x0000007F0000007Full;
+  v = hundreds | ((v - hundreds * 100) << 16);
+  const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Full;
+  v = tens | ((v - tens * 10) << 8);
+  return v + 0x3030303030303030ull;
 }
 
 // The c decimal digits of q (q < 10^c, c <= 19), leading zeros included.
 // Inline: the fast paths write every digit through it. Eight digits at a
-// time from the right keep the chain of dependent divisions short.
+// time from the right, each eight one store; the first c mod 8 digits are the
+// last bytes of their eight-digit word, stored 4, 2 and 1 at a time.
 inline void WriteDigits(std::uint64_t q, int c, char* out) {
   int i = c;
   while (i >= 8) {
     i -= 8;
-    WriteEight(static_cast<std::uint32_t>(q % 100000000), out + i);
+    const std::uint64_t eight = EightDigits(static_cast<std::uint32_t>(q % 100000000));
+    std::memcpy(out + i, &eight, 8);
     q /= 100000000;
   }
-  auto rest = static_cast<std::uint32_t>(q);  // below 10^7
-  while (i >= 2) {
-    i -= 2;
-    WritePair(rest % 100, out + i);
-    rest /= 100;
+  if (i == 0) return;
+  // q < 10^i, i < 8: its eight-digit word starts with 8 - i zeros.
+  std::uint64_t rest = EightDigits(static_cast<std::uint32_t>(q)) >> (8 * (8 - i));
+  if ((i & 4) != 0) {
+    const auto four = static_cast<std::uint32_t>(rest);
+    std::memcpy(out, &four, 4);
+    out += 4;
+    rest >>= 32;
   }
-  if (i == 1) out[0] = static_cast<char>('0' + rest);
+  if ((i & 2) != 0) {
+    const auto two = static_cast<std::uint16_t>(rest);
+    std::memcpy(out, &two, 2);
+    out += 2;
+    rest >>= 16;
+  }
+  if ((i & 1) != 0) *out = static_cast<char>(rest);
 }
 
 // The c digits of q < 10^c, c <= 38: two parts of at most 19 digits each.
