@@ -79,6 +79,45 @@ inline void WriteDigits(std::uint64_t q, int c, char* out) {
   if ((i & 1) != 0) *out = static_cast<char>(rest);
 }
 
+namespace reciprocal {
+
+// floor(q / 10^19) = floor(floor(q / 2^19) / 5^19), and for n = floor(q /
+// 2^19) < 2^108 the division by 5^19 (45 bits) is a multiplication by
+// m = ceil(2^153 / 5^19), a number of 109 bits: floor(n * m / 2^153) =
+// floor(n / 5^19) for every n < 2^108 because m * 5^19 - 2^153 <= 2^45 =
+// 2^(153 - 108) (Granlund and Montgomery, division by invariant integers).
+inline constexpr std::uint64_t kFiveTo19 = 19073486328125ull;
+inline constexpr std::uint64_t kHigh = 0x1D83C94FB6D2ull;
+inline constexpr std::uint64_t kLow = 0xAC34A5663D3C7A0Eull;
+
+// m * 5^19 = t * 2^64 + u with u < 2^64; it lies in [2^153, 2^153 + 2^45]
+// exactly when t = 2^89 and u <= 2^45.
+constexpr bool HoldsTheBound() {
+  const uint128 low = static_cast<uint128>(kLow) * kFiveTo19;
+  const uint128 t = static_cast<uint128>(kHigh) * kFiveTo19 + (low >> 64);
+  return t == (static_cast<uint128>(1) << 89) && static_cast<std::uint64_t>(low) <= (1ull << 45);
+}
+static_assert(HoldsTheBound());
+
+}  // namespace reciprocal
+
+// floor(q / 10^19) for q < 2^127, by the multiplication above: a 128-bit
+// division is a library call several times as slow.
+inline std::uint64_t DivideByTenTo19(uint128 q) {
+  assert((q >> 127) == 0);
+  const uint128 n = q >> 19;
+  const auto n0 = static_cast<std::uint64_t>(n);
+  const auto n1 = static_cast<std::uint64_t>(n >> 64);  // below 2^44
+  const uint128 p00 = static_cast<uint128>(n0) * reciprocal::kLow;
+  const uint128 p01 = static_cast<uint128>(n0) * reciprocal::kHigh;
+  const uint128 p10 = static_cast<uint128>(n1) * reciprocal::kLow;
+  const uint128 p11 = static_cast<uint128>(n1) * reciprocal::kHigh;
+  // n * m = p11 2^128 + (p01 + p10) 2^64 + p00, below 2^217.
+  const uint128 middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
+  const uint128 high = p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+  return static_cast<std::uint64_t>(high >> (153 - 128));
+}
+
 // The c digits of q < 10^c, c <= 38: two parts of at most 19 digits each.
 inline void WriteDigits128(uint128 q, int c, char* out) {
   constexpr int kLow = 19;
@@ -86,7 +125,7 @@ inline void WriteDigits128(uint128 q, int c, char* out) {
     WriteDigits(static_cast<std::uint64_t>(q), c, out);
     return;
   }
-  const auto high = static_cast<std::uint64_t>(q / kPowersOfTen128[kLow]);
+  const std::uint64_t high = DivideByTenTo19(q);
   const auto low = static_cast<std::uint64_t>(q - high * kPowersOfTen128[kLow]);
   WriteDigits(high, c - kLow, out);
   WriteDigits(low, kLow, out + (c - kLow));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "digits/decimal_digits_fast.h"
+#include "digits/decimal_digits_integer.h"
 #include "digits/digit_assembly.h"
 #include "digits/short_bytes.h"
 #include "editing/field_placement.h"
@@ -46,7 +47,10 @@ bool EditScientificDirect(const RealValue& value, const EditRequest& request, Ro
   // Too narrow: the general editor writes the asterisks.
   if (length > request.w) return false;
   RoundedDigits digits;
-  if (!RoundDigitsFast(v, g, rounding, digits)) return false;
+  // Whole numbers whose cut falls on a zero or a half (a fifth of the
+  // binary64 values from 2^57 on) are beyond the fast path's bound; their
+  // digits are exact integer arithmetic.
+  if (!RoundDigitsFast(v, g, rounding, digits) && !RoundDigitsInteger(v, g, rounding, digits)) return false;
 
   const std::int32_t y = digits.exponent - 1;  // one digit before the point
   const auto magnitude = static_cast<std::uint32_t>(std::abs(y));

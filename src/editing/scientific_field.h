@@ -11,8 +11,8 @@ namespace qmr::edit {
 
 // Writes the ES field of `value` for `request` (whose shape is ES and whose w
 // is positive) and returns true, or returns false having written nothing:
-// for any request or value outside the case above, or when the fast digit
-// path declines. Where it answers, the field is byte for byte the general
+// for any request or value outside the case above, or when neither the fast
+// digit path nor the whole-number path answers. Where it answers, the field is byte for byte the general
 // editor's.
 bool EditScientificDirect(const RealValue& value, const EditRequest& request, RoundingMode rounding,
                           char* out);

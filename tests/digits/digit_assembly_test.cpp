@@ -51,5 +51,23 @@ TEST(DigitAssembly, WriteDigitsOfEveryLength) {
   }
 }
 
+TEST(DigitAssembly, DivisionByTenTo19) {
+  // Seeded numbers of every length below 2^127, and those next to every
+  // multiple of 10^19 that a carry or a cut could meet.
+  using u128 = unsigned __int128;
+  const u128 ten19 = static_cast<u128>(10000000000000000000ull);
+  std::mt19937_64 rng(0xD1019);
+  const std::uint64_t count = test::SweepCount(1000000);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    u128 q = ((static_cast<u128>(rng()) << 64) | rng()) >> (1 + i % 127);
+    if ((i & 3) == 0) q = (q % (static_cast<u128>(1) << 63)) * ten19 - 1 + (rng() % 3);
+    q &= ~(static_cast<u128>(1) << 127);
+    ASSERT_EQ(digit_assembly::DivideByTenTo19(q), static_cast<std::uint64_t>(q / ten19))
+        << static_cast<std::uint64_t>(q >> 64) << " " << static_cast<std::uint64_t>(q);
+  }
+  const u128 top = ~static_cast<u128>(0) >> 1;
+  EXPECT_EQ(digit_assembly::DivideByTenTo19(top), static_cast<std::uint64_t>(top / ten19));
+}
+
 }  // namespace
 }  // namespace qmr

@@ -37,6 +37,15 @@ RealValue RandomValue(RealKind kind, std::mt19937_64& rng, std::uint64_t i) {
       return kind == RealKind::Binary32 ? RealValue::FromBits32(static_cast<std::uint32_t>(bits))
                                         : RealValue::FromBits64(bits);
     }
+    case 2: {  // whole numbers from 2^(p-1) to 2^(p+22): cuts on zeros and halves
+      const int fractionBits = kind == RealKind::Binary32 ? 23 : 52;
+      const std::uint64_t bias = kind == RealKind::Binary32 ? 127 : 1023;
+      const std::uint64_t bits =
+          ((bias + static_cast<std::uint64_t>(fractionBits) + rng() % 23) << fractionBits) |
+          (rng() & ((std::uint64_t{1} << fractionBits) - 1) & ~std::uint64_t{0xFF});
+      return kind == RealKind::Binary32 ? RealValue::FromBits32(static_cast<std::uint32_t>(bits))
+                                        : RealValue::FromBits64(bits);
+    }
     default: return test::RandomShortDecimal(kind, rng).value;  // ties and cuts
   }
 }
@@ -119,8 +128,6 @@ TEST(ScientificField, LeavesTheRestToTheGeneralEditor) {
       {"exponent width stated", RealValue::FromDouble(1.5), wideExponent},
       {"more than 18 digits", RealValue::FromDouble(1.5), eighteen},
       {"too narrow: asterisks", RealValue::FromDouble(1.5), narrow},
-      {"an exact cut through an inexact power of ten", RealValue::FromDouble(1e22),
-       EditRequest{.w = 30, .d = 16, .flags = Scientific}},
   };
   for (const Case& c : cases) {
     char out[64];
@@ -138,6 +145,10 @@ TEST(ScientificField, Fields) {
   };
   const Row rows[] = {
       {1.5, {.w = 12, .d = 4, .flags = Scientific}, "  1.5000E+00"},
+      // An exact cut and exact ties through inexact powers of ten: the whole-number path.
+      {1e22, {.w = 24, .d = 16, .flags = Scientific}, "  1.0000000000000000E+22"},
+      {1.25e22, {.w = 8, .d = 1, .flags = Scientific}, " 1.2E+22"},
+      {-1.25e22, {.w = 8, .d = 1, .flags = Scientific}, "-1.2E+22"},
       {-9.9996, {.w = 12, .d = 3, .flags = Scientific}, "  -1.000E+01"},
       {1e-300, {.w = 12, .d = 3, .flags = Scientific | LetterD}, "   1.000-300"},
       {2.5, {.w = 8, .d = 0, .flags = Scientific | PlusSign | WidthFromContent}, "+2.E+00 "},
