@@ -78,6 +78,15 @@ bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, 
   if (!request.fixed && request.maxSignificant > kMaxFastDigits) return false;
   const DecodedReal v = Decode(request.value);
   if (v.cls != RealClass::Finite) return false;
+  if (!request.fixed) {
+    // The count does not depend on the decade: rounded as one integer, with
+    // no second scaling when the first guess of the decade is one too low.
+    const int c = static_cast<int>(digit_assembly::RequestedCount(request, 0));
+    RoundedDigits rounded;
+    if (!RoundDigitsFast(v, c, request.rounding, rounded)) return false;
+    digit_assembly::PlaceRounded(rounded, c, v.negative, workspace, result);
+    return true;
+  }
   const auto m = static_cast<std::uint64_t>(v.significand);
   const int b = 64 - std::countl_zero(m) + v.exponent;
   const std::int32_t k = FloorLog10Pow2(b - 1) + 1;  // the decimal exponent is k or k + 1

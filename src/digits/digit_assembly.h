@@ -188,6 +188,12 @@ inline std::int64_t RequestedCount(const DigitRequest& request, std::int32_t x0)
 void FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n, int c,
                   bool round, bool sticky, std::span<char> workspace, DigitResult& result);
 
+// The result of c significant digits already rounded as one integer
+// (RoundedDigits): the digits written in workspace[1 .. c], the workspace
+// prepared as FinishDigits leaves it.
+void PlaceRounded(const RoundedDigits& rounded, int c, bool negative, std::span<char> workspace,
+                  DigitResult& result);
+
 // Fixed-point mode with n <= 0: nothing is kept, the whole value is the
 // discarded part. Either one unit in the last requested place or zero.
 DigitResult BelowLastPlace(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n,
