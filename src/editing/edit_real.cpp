@@ -106,25 +106,15 @@ DigitResult ComputeDigits(const EditContext& ctx, const RealValue& value, bool f
 
 }  // namespace edit
 
-EditStatus EditReal(const RealValue& value, const EditRequest& request, char* out) {
-  Shape shape = Shape::General;
-  if (!ReadShape(request.flags, shape)) return EditStatus::EditBadRequest;
-  // A field of no characters can show nothing; nothing is written.
-  if (request.w <= 0) return EditStatus::EditOverflow;
-  if (shape == Shape::Scientific &&
-      edit::EditScientificDirect(value, request, ReadRounding(request.flags), out)) {
-    return EditStatus::EditDone;
-  }
-  return edit::EditRealThroughShapes(value, request, out);
-}
+namespace {
 
-namespace edit {
-
-EditStatus EditRealThroughShapes(const RealValue& value, const EditRequest& request, char* out) {
-  EditContext ctx;
-  if (!ReadShape(request.flags, ctx.shape)) return EditStatus::EditBadRequest;
-  if (request.w <= 0) return EditStatus::EditOverflow;
+// The shapes' editors, once the shape is read and the width is positive.
+// Never inlined: its workspace and heap fallback would weigh on every call
+// of EditReal, the one-pass fields included.
+[[gnu::noinline]] EditStatus EditWithShapes(Shape shape, const RealValue& value, const EditRequest& request, char* out) {
+  edit::EditContext ctx;
   static_cast<EditRequest&>(ctx) = request;
+  ctx.shape = shape;
   ctx.value = value;
   ctx.rounding = ReadRounding(request.flags);
   ctx.out = out;
@@ -147,6 +137,29 @@ EditStatus EditRealThroughShapes(const RealValue& value, const EditRequest& requ
     ctx.workspace = std::span<char>(heapArea.get(), static_cast<std::size_t>(size));
   }
   return EditFinite(ctx);
+}
+
+}  // namespace
+
+EditStatus EditReal(const RealValue& value, const EditRequest& request, char* out) {
+  Shape shape = Shape::General;
+  if (!ReadShape(request.flags, shape)) return EditStatus::EditBadRequest;
+  // A field of no characters can show nothing; nothing is written.
+  if (request.w <= 0) return EditStatus::EditOverflow;
+  if (shape == Shape::Scientific && edit::ScientificDirectTakes(value, request) &&
+      edit::EditScientificDirect(value, request, ReadRounding(request.flags), out)) {
+    return EditStatus::EditDone;
+  }
+  return EditWithShapes(shape, value, request, out);
+}
+
+namespace edit {
+
+EditStatus EditRealThroughShapes(const RealValue& value, const EditRequest& request, char* out) {
+  Shape shape = Shape::General;
+  if (!ReadShape(request.flags, shape)) return EditStatus::EditBadRequest;
+  if (request.w <= 0) return EditStatus::EditOverflow;
+  return EditWithShapes(shape, value, request, out);
 }
 
 }  // namespace edit

@@ -13,16 +13,6 @@
 namespace qmr::edit {
 namespace {
 
-// The flags and options whose effect on an ES field of a nonzero value the
-// one pass reproduces; any other bit, including ones added later, sends the
-// request to the general editor.
-constexpr EditFlags kHandledFlags =
-    Scientific | PlusSign | LetterD | WidthFromContent | RoundingValid | RoundingSelectorMask;
-constexpr EditOptions kHandledOptions = DecimalComma | NegativeZeroSign;
-
-// At most the fast digit path's 18 digits: d + 1 digits for d >= 1, one for d = 0.
-constexpr std::int32_t kMostFractionDigits = 17;
-
 // Without ExponentDigitsGiven and with e <= 0 the exponent field is "E+dd"
 // for |y| < 100 and "+ddd" below 1000; binary32 and binary64 exponents stay
 // within -324 .. 309 (the smallest subnormal is about 4.9e-324, a carry
@@ -33,10 +23,7 @@ constexpr std::int32_t kExponentLength = 4;
 
 bool EditScientificDirect(const RealValue& value, const EditRequest& request, RoundingMode rounding,
                           char* out) {
-  assert((request.flags & Scientific) != 0 && request.w > 0);
-  if (value.kind == RealKind::Binary128) return false;
-  if ((request.flags & ~kHandledFlags) != 0 || (request.options & ~kHandledOptions) != 0) return false;
-  if (request.e > 0 || request.d < 0 || request.d > kMostFractionDigits) return false;
+  assert((request.flags & Scientific) != 0 && request.w > 0 && ScientificDirectTakes(value, request));
   const DecodedReal v = Decode(value);
   if (v.cls != RealClass::Finite) return false;
 

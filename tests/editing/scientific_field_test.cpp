@@ -91,7 +91,8 @@ TEST(ScientificField, SameBytesAsTheGeneralEditor) {
     const bool valid = (request.flags & RoundingValid) != 0;
     const RoundingMode mode = valid ? kModeOfSelector[(pick >> 8) & 7] : RoundingMode::NearestEven;
     std::fill(std::begin(fast), std::end(fast), '#');
-    if (edit::EditScientificDirect(value, request, mode, fast)) {
+    if (request.w > 0 && edit::ScientificDirectTakes(value, request) &&
+        edit::EditScientificDirect(value, request, mode, fast)) {
       ++direct;
       ASSERT_EQ(Field(fast, 96), Field(general, 96));
     } else {
@@ -132,7 +133,9 @@ TEST(ScientificField, LeavesTheRestToTheGeneralEditor) {
   for (const Case& c : cases) {
     char out[64];
     std::fill(std::begin(out), std::end(out), '#');
-    EXPECT_FALSE(edit::EditScientificDirect(c.value, c.request, RoundingMode::NearestEven, out)) << c.label;
+    EXPECT_FALSE(edit::ScientificDirectTakes(c.value, c.request) &&
+                 edit::EditScientificDirect(c.value, c.request, RoundingMode::NearestEven, out))
+        << c.label;
     EXPECT_EQ(std::string(out, sizeof out), std::string(sizeof out, '#')) << c.label;
   }
 }
@@ -159,6 +162,7 @@ TEST(ScientificField, Fields) {
   };
   for (const Row& r : rows) {
     char out[32];
+    ASSERT_TRUE(edit::ScientificDirectTakes(RealValue::FromDouble(r.value), r.request));
     ASSERT_TRUE(edit::EditScientificDirect(
         RealValue::FromDouble(r.value), r.request,
         (r.request.flags & RoundingValid) != 0 ? RoundingMode::NearestAway : RoundingMode::NearestEven, out))
