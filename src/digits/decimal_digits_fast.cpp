@@ -7,6 +7,7 @@
 #include "digits/decimal_exponent.h"
 #include "digits/digit_assembly.h"
 #include "digits/powers_of_ten_64.h"
+#include "digits/rounding_decision.h"
 
 namespace qmr {
 namespace {
@@ -77,6 +78,15 @@ bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, 
   if (!request.fixed && request.maxSignificant > kMaxFastDigits) return false;
   const DecodedReal v = Decode(request.value);
   if (v.cls != RealClass::Finite) return false;
+  if (!request.fixed) {
+    // The count does not depend on the decade: rounded as one integer, with
+    // no second scaling when the first guess of the decade is one too low.
+    const int c = static_cast<int>(digit_assembly::RequestedCount(request, 0));
+    RoundedDigits rounded;
+    if (!RoundDigitsFast(v, c, request.rounding, rounded)) return false;
+    digit_assembly::PlaceRounded(rounded, c, v.negative, workspace, result);
+    return true;
+  }
   const auto m = static_cast<std::uint64_t>(v.significand);
   const int b = 64 - std::countl_zero(m) + v.exponent;
   const std::int32_t k = FloorLog10Pow2(b - 1) + 1;  // the decimal exponent is k or k + 1
@@ -95,6 +105,50 @@ bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, 
     return true;
   }
   return false;
+}
+
+bool RoundDigitsFast(const DecodedReal& v, int c, RoundingMode rounding, RoundedDigits& out) {
+  assert(v.cls == RealClass::Finite && v.significand != 0 && (v.significand >> 64) == 0);
+  assert(c >= 1 && c <= kMaxFastDigits);
+  const auto m = static_cast<std::uint64_t>(v.significand);
+  // 2^(b-1) <= |v| < 2^b. With k = floor((b-1) log10 2) + 1, 10^(k-1) <=
+  // 2^(b-1) <= |v|, and 10^(k+1) > 10 * 2^(b-1) > |v|: the decimal exponent
+  // is k or k + 1, and q = floor(|v| 10^(c-k)) lies in [10^(c-1), 10^(c+1)),
+  // below 10^19, which fits 64 bits.
+  const int b = 64 - std::countl_zero(m) + v.exponent;
+  std::int32_t x = FloorLog10Pow2(b - 1) + 1;
+  Scaled scaled;
+  if (!ScaleByPowerOfTen(m, v.exponent, c - x, scaled)) return false;
+  std::uint64_t q = scaled.q;
+  bool round = scaled.discarded.round;
+  bool sticky = scaled.discarded.sticky;
+  if (q >= kPowersOfTen64[static_cast<std::size_t>(c)]) {
+    // |v| >= 10^k: one digit too many, and the decimal exponent is k + 1.
+    // Rather than scale again, drop the last digit r = q mod 10: with f the
+    // fraction below q, floor(q / 10) = floor(|v| 10^(c-k-1)) and the part
+    // discarded below it is (r + f) / 10. That is at least one half exactly
+    // when r >= 5 (f < 1), and it is 0 or one half only when f = 0 and r is 0
+    // or 5; f = 0 is round and sticky both clear.
+    const std::uint64_t r = q % 10;
+    q /= 10;
+    ++x;
+    sticky = round || sticky || (r != 0 && r != 5);
+    round = r >= 5;
+  }
+  // The scaling is exact or declined, so this holds; kept as a decline so
+  // that a broken table cannot produce a digit.
+  if (q < kPowersOfTen64[static_cast<std::size_t>(c - 1)]) return false;
+  if (RoundsUp(rounding, round, sticky, (q & 1) != 0, v.negative)) {
+    ++q;
+    // 99..9 became 10^c: c digits "10..0" and one decade more.
+    if (q == kPowersOfTen64[static_cast<std::size_t>(c)]) {
+      q = kPowersOfTen64[static_cast<std::size_t>(c - 1)];
+      ++x;
+    }
+  }
+  out.q = q;
+  out.exponent = x;
+  return true;
 }
 
 }  // namespace qmr

@@ -13,4 +13,10 @@ namespace qmr {
 // On true, `result` is exactly what GenerateDigitsExact would return.
 bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, DigitResult& result);
 
+// The same bound as GenerateDigitsFast, for a caller that has decoded the
+// value already and wants c significant digits, 1 <= c <= 18, of a finite
+// nonzero binary32 or binary64 value `v`. On true, `out` holds exactly the
+// digits and exponent GenerateDigitsExact gives in significant-digit mode.
+bool RoundDigitsFast(const DecodedReal& v, int c, RoundingMode rounding, RoundedDigits& out);
+
 }  // namespace qmr

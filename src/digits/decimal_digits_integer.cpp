@@ -9,6 +9,8 @@
 #include "digits/decimal_exponent.h"
 #include "digits/digit_assembly.h"
 #include "digits/powers_of_ten_128.h"
+#include "digits/powers_of_ten_64.h"
+#include "digits/rounding_decision.h"
 #include "numeric/binary128.h"
 
 namespace qmr {
@@ -40,7 +42,63 @@ digit_assembly::Discarded Below(uint128 r, int d) {
   return {r >= half, r != 0 && r != half};
 }
 
+// whole / unit and its remainder; one 64-bit division when both fit in 64
+// bits (every binary32 whole number, many binary64 ones), which costs a
+// fraction of the library's 128-bit division.
+void Divide(uint128 whole, uint128 unit, uint128& quotient, uint128& remainder) {
+  if ((whole >> 64) == 0 && (unit >> 64) == 0) {
+    const auto w = static_cast<std::uint64_t>(whole);
+    const auto u = static_cast<std::uint64_t>(unit);
+    quotient = w / u;
+    remainder = w % u;
+    return;
+  }
+  quotient = whole / unit;
+  remainder = whole - quotient * unit;
+}
+
+// 2^(b-1) <= whole < 2^b and 10^(k-1) <= 2^(b-1) < 10^k, so whole has k or
+// k + 1 digits; k <= FloorLog10Pow2(127) + 1 = 39, and 10^39 > 2^128 > whole.
+std::int32_t DigitCount(uint128 whole) {
+  const int b = BitLength(whole);
+  std::int32_t x0 = FloorLog10Pow2(b - 1) + 1;
+  if (x0 < 39 && whole >= kPowersOfTen128[static_cast<std::size_t>(x0)]) ++x0;
+  return x0;
+}
+
 }  // namespace
+
+bool RoundDigitsInteger(const DecodedReal& v, int c, RoundingMode rounding, RoundedDigits& out) {
+  assert(v.cls == RealClass::Finite && c >= 1 && c <= 19);
+  uint128 whole = 0;
+  if (!WholeValue(v, whole)) return false;
+  const std::int32_t x0 = DigitCount(whole);
+  if (c >= x0) {
+    // Every digit is kept, and c - x0 zeros after them: q < 10^c fits 64 bits.
+    out.q = static_cast<std::uint64_t>(whole) * kPowersOfTen64[static_cast<std::size_t>(c - x0)];
+    out.exponent = x0;
+    return true;
+  }
+  // 1 <= d <= 38: the cut is one exact division.
+  const int d = x0 - c;
+  uint128 q = 0;
+  uint128 r = 0;
+  Divide(whole, kPowersOfTen128[static_cast<std::size_t>(d)], q, r);
+  const digit_assembly::Discarded below = Below(r, d);
+  auto kept = static_cast<std::uint64_t>(q);  // below 10^c
+  std::int32_t x = x0;
+  if (RoundsUp(rounding, below.round, below.sticky, (kept & 1) != 0, v.negative)) {
+    ++kept;
+    // 99..9 became 10^c: c digits "10..0" and one decade more.
+    if (kept == kPowersOfTen64[static_cast<std::size_t>(c)]) {
+      kept = kPowersOfTen64[static_cast<std::size_t>(c - 1)];
+      ++x;
+    }
+  }
+  out.q = kept;
+  out.exponent = x;
+  return true;
+}
 
 bool GenerateDigitsInteger(const DigitRequest& request, std::span<char> workspace, DigitResult& result) {
   using namespace digit_assembly;
@@ -49,11 +107,7 @@ bool GenerateDigitsInteger(const DigitRequest& request, std::span<char> workspac
   uint128 whole = 0;
   if (!WholeValue(v, whole)) return false;
 
-  // 2^(b-1) <= whole < 2^b and 10^(k-1) <= 2^(b-1) < 10^k, so whole has k or
-  // k + 1 digits; k <= FloorLog10Pow2(127) + 1 = 39, and 10^39 > 2^128 > whole.
-  const int b = BitLength(whole);
-  std::int32_t x0 = FloorLog10Pow2(b - 1) + 1;
-  if (x0 < 39 && whole >= kPowersOfTen128[static_cast<std::size_t>(x0)]) ++x0;
+  const std::int32_t x0 = DigitCount(whole);
 
   const std::int64_t n = RequestedCount(request, x0);
   if (n <= 0) {
@@ -77,9 +131,10 @@ bool GenerateDigitsInteger(const DigitRequest& request, std::span<char> workspac
   } else {
     // 1 <= d <= 38: the cut is one exact division.
     const int d = x0 - c;
-    const uint128 unit = kPowersOfTen128[static_cast<std::size_t>(d)];
-    const uint128 q = whole / unit;
-    below = Below(whole - q * unit, d);
+    uint128 q = 0;
+    uint128 r = 0;
+    Divide(whole, kPowersOfTen128[static_cast<std::size_t>(d)], q, r);
+    below = Below(r, d);
     WriteDigits128(q, c, out);
   }
   FinishDigits(request, v.negative, x0, n, c, below.round, below.sticky, workspace, result);

@@ -14,4 +14,10 @@ namespace qmr {
 // On true, `result` is exactly what GenerateDigitsExact would return.
 bool GenerateDigitsInteger(const DigitRequest& request, std::span<char> workspace, DigitResult& result);
 
+// c significant digits, 1 <= c <= 19, of a finite nonzero value that is a
+// whole number below 2^128, rounded, as RoundDigitsFast gives them
+// (decimal_digits_fast.h); false for any other value. On true, `out` is
+// exactly what GenerateDigitsExact gives in significant-digit mode.
+bool RoundDigitsInteger(const DecodedReal& v, int c, RoundingMode rounding, RoundedDigits& out);
+
 }  // namespace qmr

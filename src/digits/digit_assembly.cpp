@@ -89,6 +89,18 @@ void FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, s
   result.count = static_cast<std::int32_t>(count);
 }
 
+void PlaceRounded(const RoundedDigits& rounded, int c, bool negative, std::span<char> workspace,
+                  DigitResult& result) {
+  assert(c >= 1 && c <= 19 && static_cast<std::size_t>(c) + 1 <= workspace.size());
+  char* out = PrepareWorkspace(workspace, static_cast<std::size_t>(c));
+  WriteDigits(rounded.q, c, out);
+  result.status = DigitStatus::DigitsReady;
+  result.negative = negative;
+  result.exponent = rounded.exponent;
+  result.digits = out;
+  result.count = c;
+}
+
 DigitResult BelowLastPlace(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n,
                            bool round, bool sticky, std::span<char> workspace) {
   DigitResult r;

@@ -4,8 +4,10 @@
 // and turning kept digits plus the description of the discarded part into the
 // final result (rounding, carry into a new leading digit, trailing zeros).
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "numeric/real_value.h"
@@ -27,33 +29,93 @@ inline void WritePair(std::uint32_t pair, char* out) {
   out[1] = kDigitPairs[2 * pair + 1];
 }
 
-// The 8 digits of x < 10^8: four pairs from two independent halves.
-inline void WriteEight(std::uint32_t x, char* out) {
-  const std::uint32_t high = x / 10000;
-  const std::uint32_t low = x % 10000;
-  WritePair(high / 100, out);
-  WritePair(high % 100, out + 2);
-  WritePair(low / 100, out + 4);
-  WritePair(low % 100, out + 6);
+// The 8 digits of x < 10^8 as eight characters in one word, the first digit
+// in the lowest byte (the order memory has on a little-endian machine). The
+// number is split in lanes that never carry into each other: two halves of
+// four digits in 32-bit lanes, each into two pairs in 16-bit lanes, each pair
+// into two digits in bytes. The divisions are multiplications, exact in
+// their range: floor(y * 5243 / 2^19) = floor(y / 100) for y < 43699 (a lane
+// holds y < 10^4, so y * 5243 < 2^26 stays inside it), and
+// floor(y * 103 / 2^10) = floor(y / 10) for y < 179 (y < 100 here,
+// y * 103 < 2^14). The unit tests compare every x below 10^8 with plain
+// division.
+inline std::uint64_t EightDigits(std::uint32_t x) {
+  static_assert(std::endian::native == std::endian::little);
+  std::uint64_t v = (x / 10000) | (std::uint64_t{x % 10000} << 32);
+  const std::uint64_t hundreds = ((v * 5243) >> 19) & 0x0000007F0000007Full;
+  v = hundreds | ((v - hundreds * 100) << 16);
+  const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Full;
+  v = tens | ((v - tens * 10) << 8);
+  return v + 0x3030303030303030ull;
 }
 
 // The c decimal digits of q (q < 10^c, c <= 19), leading zeros included.
 // Inline: the fast paths write every digit through it. Eight digits at a
-// time from the right keep the chain of dependent divisions short.
+// time from the right, each eight one store; the first c mod 8 digits are the
+// last bytes of their eight-digit word, stored 4, 2 and 1 at a time.
 inline void WriteDigits(std::uint64_t q, int c, char* out) {
   int i = c;
   while (i >= 8) {
     i -= 8;
-    WriteEight(static_cast<std::uint32_t>(q % 100000000), out + i);
+    const std::uint64_t eight = EightDigits(static_cast<std::uint32_t>(q % 100000000));
+    std::memcpy(out + i, &eight, 8);
     q /= 100000000;
   }
-  auto rest = static_cast<std::uint32_t>(q);  // below 10^7
-  while (i >= 2) {
-    i -= 2;
-    WritePair(rest % 100, out + i);
-    rest /= 100;
+  if (i == 0) return;
+  // q < 10^i, i < 8: its eight-digit word starts with 8 - i zeros.
+  std::uint64_t rest = EightDigits(static_cast<std::uint32_t>(q)) >> (8 * (8 - i));
+  if ((i & 4) != 0) {
+    const auto four = static_cast<std::uint32_t>(rest);
+    std::memcpy(out, &four, 4);
+    out += 4;
+    rest >>= 32;
   }
-  if (i == 1) out[0] = static_cast<char>('0' + rest);
+  if ((i & 2) != 0) {
+    const auto two = static_cast<std::uint16_t>(rest);
+    std::memcpy(out, &two, 2);
+    out += 2;
+    rest >>= 16;
+  }
+  if ((i & 1) != 0) *out = static_cast<char>(rest);
+}
+
+namespace reciprocal {
+
+// floor(q / 10^19) = floor(floor(q / 2^19) / 5^19), and for n = floor(q /
+// 2^19) < 2^108 the division by 5^19 (45 bits) is a multiplication by
+// m = ceil(2^153 / 5^19), a number of 109 bits: floor(n * m / 2^153) =
+// floor(n / 5^19) for every n < 2^108 because m * 5^19 - 2^153 <= 2^45 =
+// 2^(153 - 108) (Granlund and Montgomery, division by invariant integers).
+inline constexpr std::uint64_t kFiveTo19 = 19073486328125ull;
+inline constexpr std::uint64_t kHigh = 0x1D83C94FB6D2ull;
+inline constexpr std::uint64_t kLow = 0xAC34A5663D3C7A0Eull;
+
+// m * 5^19 = t * 2^64 + u with u < 2^64; it lies in [2^153, 2^153 + 2^45]
+// exactly when t = 2^89 and u <= 2^45.
+constexpr bool HoldsTheBound() {
+  const uint128 low = static_cast<uint128>(kLow) * kFiveTo19;
+  const uint128 t = static_cast<uint128>(kHigh) * kFiveTo19 + (low >> 64);
+  return t == (static_cast<uint128>(1) << 89) && static_cast<std::uint64_t>(low) <= (1ull << 45);
+}
+static_assert(HoldsTheBound());
+
+}  // namespace reciprocal
+
+// floor(q / 10^19) for q < 2^127, by the multiplication above: a 128-bit
+// division is a library call several times as slow.
+inline std::uint64_t DivideByTenTo19(uint128 q) {
+  assert((q >> 127) == 0);
+  const uint128 n = q >> 19;
+  const auto n0 = static_cast<std::uint64_t>(n);
+  const auto n1 = static_cast<std::uint64_t>(n >> 64);  // below 2^44
+  const uint128 p00 = static_cast<uint128>(n0) * reciprocal::kLow;
+  const uint128 p01 = static_cast<uint128>(n0) * reciprocal::kHigh;
+  const uint128 p10 = static_cast<uint128>(n1) * reciprocal::kLow;
+  const uint128 p11 = static_cast<uint128>(n1) * reciprocal::kHigh;
+  // n * m = p11 2^128 + (p01 + p10) 2^64 + p00, below 2^217.
+  const uint128 middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
+  const uint128 high = p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+  return static_cast<std::uint64_t>(high >> (153 - 128));
 }
 
 // The c digits of q < 10^c, c <= 38: two parts of at most 19 digits each.
@@ -63,7 +125,7 @@ inline void WriteDigits128(uint128 q, int c, char* out) {
     WriteDigits(static_cast<std::uint64_t>(q), c, out);
     return;
   }
-  const auto high = static_cast<std::uint64_t>(q / kPowersOfTen128[kLow]);
+  const std::uint64_t high = DivideByTenTo19(q);
   const auto low = static_cast<std::uint64_t>(q - high * kPowersOfTen128[kLow]);
   WriteDigits(high, c - kLow, out);
   WriteDigits(low, kLow, out + (c - kLow));
@@ -125,6 +187,12 @@ inline std::int64_t RequestedCount(const DigitRequest& request, std::int32_t x0)
 // paths a stalled load of what had just been stored).
 void FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n, int c,
                   bool round, bool sticky, std::span<char> workspace, DigitResult& result);
+
+// The result of c significant digits already rounded as one integer
+// (RoundedDigits): the digits written in workspace[1 .. c], the workspace
+// prepared as FinishDigits leaves it.
+void PlaceRounded(const RoundedDigits& rounded, int c, bool negative, std::span<char> workspace,
+                  DigitResult& result);
 
 // Fixed-point mode with n <= 0: nothing is kept, the whole value is the
 // discarded part. Either one unit in the last requested place or zero.

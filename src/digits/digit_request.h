@@ -30,4 +30,12 @@ struct DigitResult {
   std::int32_t count = 0;        // number of characters at `digits`
 };
 
+// c significant digits of a value, rounded, as one integer: |v| rounds to
+// q x 10^(exponent - c) with 10^(c-1) <= q < 10^c, so the digits are those of
+// q and the decimal exponent is that of 0.d1 d2 ... dc x 10^exponent.
+struct RoundedDigits {
+  std::uint64_t q = 0;
+  std::int32_t exponent = 0;
+};
+
 }  // namespace qmr

@@ -28,6 +28,11 @@ struct EditContext : EditRequest {
   bool HasOption(EditOption o) const { return (options & o) != 0; }
 };
 
+// The whole editor without the one-pass ES field (scientific_field.h):
+// every shape through its own editor. EditReal is this, except where the one
+// pass answers, which it does with the same bytes.
+EditStatus EditRealThroughShapes(const RealValue& value, const EditRequest& request, char* out);
+
 // The significant digits an exponent form shows for scale factor k and d
 // digits after the point; 0 or less means the field cannot hold the value.
 std::int32_t ExponentFormDigits(std::int32_t k, std::int32_t d);

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "editing/edit_context.h"
+#include "editing/scientific_field.h"
 
 namespace qmr {
 namespace {
@@ -105,12 +106,15 @@ DigitResult ComputeDigits(const EditContext& ctx, const RealValue& value, bool f
 
 }  // namespace edit
 
-EditStatus EditReal(const RealValue& value, const EditRequest& request, char* out) {
+namespace {
+
+// The shapes' editors, once the shape is read and the width is positive.
+// Never inlined: its workspace and heap fallback would weigh on every call
+// of EditReal, the one-pass fields included.
+[[gnu::noinline]] EditStatus EditWithShapes(Shape shape, const RealValue& value, const EditRequest& request, char* out) {
   edit::EditContext ctx;
-  if (!ReadShape(request.flags, ctx.shape)) return EditStatus::EditBadRequest;
-  // A field of no characters can show nothing; nothing is written.
-  if (request.w <= 0) return EditStatus::EditOverflow;
   static_cast<EditRequest&>(ctx) = request;
+  ctx.shape = shape;
   ctx.value = value;
   ctx.rounding = ReadRounding(request.flags);
   ctx.out = out;
@@ -134,5 +138,30 @@ EditStatus EditReal(const RealValue& value, const EditRequest& request, char* ou
   }
   return EditFinite(ctx);
 }
+
+}  // namespace
+
+EditStatus EditReal(const RealValue& value, const EditRequest& request, char* out) {
+  Shape shape = Shape::General;
+  if (!ReadShape(request.flags, shape)) return EditStatus::EditBadRequest;
+  // A field of no characters can show nothing; nothing is written.
+  if (request.w <= 0) return EditStatus::EditOverflow;
+  if (shape == Shape::Scientific && edit::ScientificDirectTakes(value, request) &&
+      edit::EditScientificDirect(value, request, ReadRounding(request.flags), out)) {
+    return EditStatus::EditDone;
+  }
+  return EditWithShapes(shape, value, request, out);
+}
+
+namespace edit {
+
+EditStatus EditRealThroughShapes(const RealValue& value, const EditRequest& request, char* out) {
+  Shape shape = Shape::General;
+  if (!ReadShape(request.flags, shape)) return EditStatus::EditBadRequest;
+  if (request.w <= 0) return EditStatus::EditOverflow;
+  return EditWithShapes(shape, value, request, out);
+}
+
+}  // namespace edit
 
 }  // namespace qmr

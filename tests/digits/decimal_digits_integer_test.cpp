@@ -2,7 +2,7 @@
 // answers, and its answer equals the exact path's in every rounding mode,
 // over random integers of every length and over integers built to put an
 // exact tie or an exact cut (runs of zeros) at the requested last place;
-// it declines everything else.
+// it declines everything else. The same for its rounded integer form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +86,21 @@ bool Agrees(DigitRequest request, const std::string& label, Counts& counts) {
                     << " fractionDigits " << request.fractionDigits << " mode " << static_cast<int>(mode)
                     << "\n integer " << (answered ? Text(got) : "declined") << "\n exact   " << want;
       return false;
+    }
+    // The rounded integer form, for significant-digit requests of at most 19 digits.
+    if (!request.fixed && request.maxSignificant <= 19) {
+      RoundedDigits rounded;
+      const DigitResult e = GenerateDigitsExact(request, exact);
+      const std::string wantRounded =
+          std::string(e.digits, static_cast<std::size_t>(e.count)) + " " + std::to_string(e.exponent);
+      const bool took = RoundDigitsInteger(Decode(request.value), request.maxSignificant, mode, rounded);
+      if (!took || std::to_string(rounded.q) + " " + std::to_string(rounded.exponent) != wantRounded) {
+        ADD_FAILURE() << label << " maxSignificant " << request.maxSignificant << " mode "
+                      << static_cast<int>(mode) << "\n rounded "
+                      << (took ? std::to_string(rounded.q) : "declined") << " " << rounded.exponent
+                      << "\n exact   " << wantRounded;
+        return false;
+      }
     }
     if (mode == RoundingMode::NearestEven) nearest[0] = want;
     if (mode == RoundingMode::NearestAway) nearest[1] = want;
@@ -179,6 +194,11 @@ TEST(DecimalDigitsInteger, DeclinesAllButWholeNumbersBelow2To128) {
   for (const Case& c : cases) {
     DigitResult r;
     EXPECT_FALSE(GenerateDigitsInteger({c.value, false, 17, 0}, workspace, r)) << c.label;
+    const DecodedReal v = Decode(c.value);
+    RoundedDigits rounded;
+    if (v.cls == RealClass::Finite) {
+      EXPECT_FALSE(RoundDigitsInteger(v, 17, RoundingMode::NearestEven, rounded)) << c.label;
+    }
   }
   // The largest binary32, (2^24 - 1) * 2^104, has 39 digits and is taken.
   const RealValue largest = RealValue::FromBits32(0x7F7FFFFF);
