@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -21,6 +22,11 @@ namespace qmr {
 namespace {
 
 using Records = std::vector<std::string>;
+
+// Items a call must not take silently: a char (string or integer?) and a
+// literal null pointer (it would be read as a string).
+static_assert(!std::is_convertible_v<char, Item> && !std::is_convertible_v<std::nullptr_t, Item>);
+static_assert(std::is_convertible_v<const char*, Item> && std::is_convertible_v<std::int8_t, Item>);
 
 __float128 Q(std::uint64_t high, std::uint64_t low) {
   const std::uint64_t words[2] = {low, high};
@@ -144,6 +150,11 @@ TEST(Records, ErrorsSayWhatAndWhere) {
        "\"(A)\""},
       {[] { WriteList(Options{.recordLength = -1}, 1); }, 99, 0, -1, -1,
        "qmr::WriteList: the record length must be 0 (none) or more, not -1"},
+      // Not "insufficient memory" with a record 0 that never began.
+      {[] { WriteList(Options{.recordLength = 65535}, 1); }, 41, 0, -1, -1,
+       "qmr::WriteList: the record length must be below 65535, not 65535 (error 41)"},
+      {[] { Write(Options{.recordLength = 70000}, "(I5)", 1); }, 41, 0, -1, -1,
+       "qmr::Write: the record length must be below 65535, not 70000 (error 41)"},
   };
   for (const ErrorCase& c : cases) ExpectError(c);
 }
