@@ -86,6 +86,8 @@ class Item {
   // A char is neither a one-character string nor a small integer here: say
   // which (std::string_view(&c, 1) or std::int8_t{c}).
   Item(char) = delete;
+  // A null pointer is no string: std::string_view would read through it.
+  Item(std::nullptr_t) = delete;
 
   enum class Kind : std::uint8_t { Logical, Int1, Int2, Int4, Int8, Real4, Real8, Real16, Character };
   Kind kind() const noexcept { return kind_; }

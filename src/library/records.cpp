@@ -101,11 +101,22 @@ class OutputItems {
   std::vector<OutputItem> heap_;
 };
 
+// A list-directed line of n + 1 characters must fit the line limit's 16 bits.
+constexpr std::int32_t kRecordLengthBound = 65535;
+
 MemoryRecordOptions InternalOptions(const char* operation, const Options& options) {
   if (options.recordLength < 0) {
     throw Error(std::string(operation) + ": the record length must be 0 (none) or more, not " +
                     std::to_string(options.recordLength),
                 kErrorRecordLengthSyntax, 0, -1, -1);
+  }
+  // The run time's number for a length its line limit cannot hold (a unit
+  // gets it for such a TROV_FMT_RECL); the words say which limit it is.
+  if (options.recordLength >= kRecordLengthBound) {
+    throw Error(std::string(operation) + ": the record length must be below " +
+                    std::to_string(kRecordLengthBound) + ", not " + std::to_string(options.recordLength) +
+                    " (error " + std::to_string(kErrorInsufficientMemory) + ")",
+                kErrorInsufficientMemory, 0, -1, -1);
   }
   // Kinds are never taken by their size here: a caller's integer under F is
   // a mistake to report, not a real to read from its bits.

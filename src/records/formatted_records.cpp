@@ -84,16 +84,28 @@ IoResult FormattedRecordWriter::PlaceItem(const OutputItem& item) {
 }
 
 IoResult FormattedRecordWriter::PlaceText(const char* text, std::int32_t count) {
+  if (count <= 0) {
+    return {};  // empty text writes nothing, so it makes no room either
+  }
   if (IoResult result = MakeRoom(std::int64_t{area_.Position()} + count)) {
     return result;
   }
   return area_.Put(text, count);
 }
 
+// A move writes nothing, so it grows nothing either: the field or text that
+// follows makes room through its own end, and a move alone past the limit
+// (say "(A, 2000000000X)") costs no memory. With a given record length the
+// move itself may not pass the limit.
 IoResult FormattedRecordWriter::Move(std::int64_t position) {
   position = std::max<std::int64_t>(position, 0);
-  if (IoResult result = MakeRoom(position)) {
-    return result;
+  if (position > std::numeric_limits<std::int32_t>::max() - 8) {
+    return {kErrorRecordOverflow, 0};
+  }
+  if (area_.Geometry().lengthGiven) {
+    if (IoResult result = MakeRoom(position)) {
+      return result;
+    }
   }
   area_.MoveTo(static_cast<std::int32_t>(position));
   return {};

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -21,6 +24,11 @@ namespace qmr {
 namespace {
 
 using Records = std::vector<std::string>;
+
+// Items a call must not take silently: a char (string or integer?) and a
+// literal null pointer (it would be read as a string).
+static_assert(!std::is_convertible_v<char, Item> && !std::is_convertible_v<std::nullptr_t, Item>);
+static_assert(std::is_convertible_v<const char*, Item> && std::is_convertible_v<std::int8_t, Item>);
 
 __float128 Q(std::uint64_t high, std::uint64_t low) {
   const std::uint64_t words[2] = {low, high};
@@ -144,6 +152,11 @@ TEST(Records, ErrorsSayWhatAndWhere) {
        "\"(A)\""},
       {[] { WriteList(Options{.recordLength = -1}, 1); }, 99, 0, -1, -1,
        "qmr::WriteList: the record length must be 0 (none) or more, not -1"},
+      // Not "insufficient memory" with a record 0 that never began.
+      {[] { WriteList(Options{.recordLength = 65535}, 1); }, 41, 0, -1, -1,
+       "qmr::WriteList: the record length must be below 65535, not 65535 (error 41)"},
+      {[] { Write(Options{.recordLength = 70000}, "(I5)", 1); }, 41, 0, -1, -1,
+       "qmr::Write: the record length must be below 65535, not 70000 (error 41)"},
   };
   for (const ErrorCase& c : cases) ExpectError(c);
 }
@@ -181,6 +194,86 @@ TEST(Records, ThreadsShareAFormat) {
     char expected[64];
     std::snprintf(expected, sizeof expected, "%6d %24.16E t", t * 10000 + 1999, t + 1999 / 7.0);
     EXPECT_EQ(results[static_cast<std::size_t>(t)].back(), expected);
+  }
+}
+
+// Through the format text and the item of each size, against glibc's printf:
+// I, O, Z and B with and without .m for integers of 1 to 8 bytes (B, O and Z
+// show the bits of the item's own size), and F of float, double and
+// __float128 (values a double holds exactly) in each directed rounding
+// mode, printf rounding under the same mode of the floating-point
+// environment.
+std::string Fit(std::string field, std::int32_t w) {
+  if (field.size() > static_cast<std::size_t>(w)) return std::string(static_cast<std::size_t>(w), '*');
+  return std::string(static_cast<std::size_t>(w) - field.size(), ' ') + field;
+}
+
+template <class T>
+void ExpectIntegerForms(std::mt19937_64& random) {
+  const auto value = static_cast<T>(static_cast<std::int64_t>(random()) >> (random() % 64));
+  const auto bits = static_cast<unsigned long long>(static_cast<std::make_unsigned_t<T>>(value));
+  const auto w = static_cast<std::int32_t>(1 + random() % 70);
+  const bool withM = random() % 3 != 0;
+  const std::int32_t m = withM ? static_cast<std::int32_t>(random() % static_cast<std::uint64_t>(w + 1)) : 1;
+  std::string binary;
+  for (unsigned long long b = bits; b != 0; b >>= 1)
+    binary.insert(binary.begin(), static_cast<char>('0' + (b & 1)));
+  if (binary.size() < static_cast<std::size_t>(m))
+    binary.insert(0, static_cast<std::size_t>(m) - binary.size(), '0');
+  char text[160];
+  for (const char letter : {'I', 'O', 'Z', 'B'}) {
+    const std::string format =
+        std::string("(") + letter + std::to_string(w) + (withM ? "." + std::to_string(m) : "") + ")";
+    if (letter == 'I') std::snprintf(text, sizeof text, "%.*lld", m, static_cast<long long>(value));
+    if (letter == 'O') std::snprintf(text, sizeof text, "%.*llo", m, bits);
+    if (letter == 'Z') std::snprintf(text, sizeof text, "%.*llX", m, bits);
+    if (letter == 'B') std::snprintf(text, sizeof text, "%s", binary.c_str());
+    ASSERT_EQ(Write(format, value), Records{Fit(text, w)})
+        << format << " of " << static_cast<long long>(value);
+  }
+}
+
+template <class T>
+void ExpectFixedForm(std::mt19937_64& random, const char* mode, int environmentMode) {
+  const double value = static_cast<double>(static_cast<T>(std::ldexp(
+      static_cast<double>(static_cast<std::int64_t>(random())), -static_cast<int>(random() % 100))));
+  const auto d = static_cast<std::int32_t>(random() % 30);
+  const auto w = static_cast<std::int32_t>(d + 2 + random() % 30);
+  char text[160];
+  std::fesetround(environmentMode);
+  std::snprintf(text, sizeof text, "%#.*f", d, value);
+  std::fesetround(FE_TONEAREST);
+  std::string field = text;
+  // No "-" on a value that rounds to zero; the "0" before the point goes
+  // first when the field is short of room.
+  if (field[0] == '-' && field.find_first_of("123456789") == std::string::npos) field.erase(0, 1);
+  const std::size_t zero = field[0] == '-' ? 1 : 0;
+  if (field.size() > static_cast<std::size_t>(w) && field.compare(zero, 2, "0.") == 0) field.erase(zero, 1);
+  const std::string format =
+      std::string("(") + mode + ", F" + std::to_string(w) + "." + std::to_string(d) + ")";
+  ASSERT_EQ(Write(format, static_cast<T>(value)), Records{Fit(field, w)}) << format << " of " << value;
+}
+
+TEST(Records, DescriptorsAgreeWithPrintf) {
+  std::mt19937_64 random(0x5EED'0024);
+#ifdef QMR_SANITIZED_BUILD
+  constexpr int kCases = 2000;
+#else
+  constexpr int kCases = 20000;
+#endif
+  const std::pair<const char*, int> modes[] = {
+      {"RU", FE_UPWARD}, {"RD", FE_DOWNWARD}, {"RZ", FE_TOWARDZERO}, {"RN", FE_TONEAREST}};
+  for (int i = 0; i < kCases; ++i) {
+    ExpectIntegerForms<std::int8_t>(random);
+    ExpectIntegerForms<std::int16_t>(random);
+    ExpectIntegerForms<std::int32_t>(random);
+    ExpectIntegerForms<std::int64_t>(random);
+    for (const auto& [mode, environmentMode] : modes) {
+      ExpectFixedForm<float>(random, mode, environmentMode);
+      ExpectFixedForm<double>(random, mode, environmentMode);
+      ExpectFixedForm<__float128>(random, mode, environmentMode);
+    }
+    if (HasFatalFailure()) return;
   }
 }
 
