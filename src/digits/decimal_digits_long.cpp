@@ -76,43 +76,61 @@ bool GenerateDigitsLong(const DigitRequest& request, std::span<char> workspace, 
   const int shift = std::countl_zero(significand);
   const std::uint64_t m = significand << shift;
   const std::int32_t e = v.exponent - shift;
-  const std::int32_t k = FloorLog10Pow2(64 + e - 1) + 1;  // the decimal exponent is k or k + 1
+  // 2^(63+e) <= |v| < 2^(64+e): the decimal exponent is k or k + 1.
+  const std::int32_t k = FloorLog10Pow2(64 + e - 1) + 1;
+  std::int32_t x0 = k;
+  std::int64_t n = RequestedCount(request, x0);
+  // Fixed-point requests whose last place lies at or above the value's first
+  // digit (n <= 0) still scale to one digit, to settle the decade and, for
+  // n = 0, how the value compares with half of that place.
+  int c = static_cast<int>(std::clamp<std::int64_t>(n, 1, kMaxComputedDigits));
   Scaled scaled;
-  std::int32_t scaledBy = 0;
-  bool haveScaled = false;
-  for (std::int32_t x0 = k; x0 <= k + 1; ++x0) {
-    const std::int64_t n = RequestedCount(request, x0);
-    // Fixed-point requests whose last place lies at or above the value's
-    // first digit (n <= 0) still scale to one digit, to settle the decade
-    // and, for n = 0, how the value compares with half of that place.
-    const int c = static_cast<int>(std::clamp<std::int64_t>(n, 1, kMaxComputedDigits));
-    const std::int32_t s = c - x0;
-    // A fixed-point request keeps the same last place in both decades.
-    if (!haveScaled || s != scaledBy) {
-      if (!ScaleByPowerOfTen(m, e, s, scaled)) return false;
-      scaledBy = s;
-      haveScaled = true;
-    }
-    if (scaled.q >= kPowersOfTen128[static_cast<std::size_t>(c)]) continue;  // |v| >= 10^x0: one more decade
-    if (scaled.q < kPowersOfTen128[static_cast<std::size_t>(c - 1)]) return false;
-    if (n <= 0) {
-      // The whole value is discarded: below a tenth of the last place when
-      // n < 0; when n = 0 it is 0.d... of that place, d = q, one half exactly
-      // when d = 5 and nothing follows.
-      const auto d = static_cast<std::uint64_t>(scaled.q);
+  if (!ScaleByPowerOfTen(m, e, c - x0, scaled)) return false;
+  if (scaled.q >= kPowersOfTen128[static_cast<std::size_t>(c)]) {
+    // |v| >= 10^k: the decimal exponent is k + 1, and the count for it is c
+    // or c + 1 (the clamp moves by at most the one step that n does). With
+    // c + 1 the last place stays where it is and q is kept whole. With c the
+    // last place is one decade higher: floor(|v| 10^(s-1)) = floor(q / 10),
+    // and the discarded part is (d + f) / 10 for the digit d = q mod 10 and
+    // the fraction f that `scaled` describes exactly (f != 0 exactly when
+    // round or sticky is set): at least one half when d >= 5, exactly one
+    // half or zero only when f = 0 and d is 5 or 0. This replaces a second
+    // scaling by the next power of ten, with the same answer.
+    ++x0;
+    n = RequestedCount(request, x0);
+    const int next = static_cast<int>(std::clamp<std::int64_t>(n, 1, kMaxComputedDigits));
+    if (next == c) {
+      const uint128 q = scaled.q;
+      // q < 10^(c+1) <= 10^38 < 2^127, as DivideByTenTo19 needs.
+      if (q >= kPowersOfTen128[static_cast<std::size_t>(c) + 1]) return false;
+      const std::uint64_t high = DivideByTenTo19(q);
+      const auto low = static_cast<std::uint64_t>(q - static_cast<uint128>(high) * kPowersOfTen128[19]);
+      const auto d = static_cast<unsigned>(low % 10);
+      scaled.q = static_cast<uint128>(high) * kPowersOfTen128[18] + low / 10;
       const bool beyond = scaled.discarded.round || scaled.discarded.sticky;
-      const bool round = n == 0 && d >= 5;
-      const bool sticky = n < 0 || d != 5 || beyond;
-      result = BelowLastPlace(request, v.negative, x0, n, round, sticky, workspace);
-      return true;
+      scaled.discarded = {d >= 5, (d != 0 && d != 5) || beyond};
     }
-    assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
-    WriteDigits128(scaled.q, c, workspace.data() + 1);
-    FinishDigits(request, v.negative, x0, n, c, scaled.discarded.round, scaled.discarded.sticky, workspace,
-                 result);
+    c = next;
+    // |v| < 10^(k+1) bounds q below 10^c; checked all the same.
+    if (scaled.q >= kPowersOfTen128[static_cast<std::size_t>(c)]) return false;
+  }
+  if (scaled.q < kPowersOfTen128[static_cast<std::size_t>(c - 1)]) return false;
+  if (n <= 0) {
+    // The whole value is discarded: below a tenth of the last place when
+    // n < 0; when n = 0 it is 0.d... of that place, d = q, one half exactly
+    // when d = 5 and nothing follows.
+    const auto d = static_cast<std::uint64_t>(scaled.q);
+    const bool beyond = scaled.discarded.round || scaled.discarded.sticky;
+    const bool round = n == 0 && d >= 5;
+    const bool sticky = n < 0 || d != 5 || beyond;
+    result = BelowLastPlace(request, v.negative, x0, n, round, sticky, workspace);
     return true;
   }
-  return false;
+  assert(static_cast<std::size_t>(c) + 1 <= workspace.size());
+  WriteDigits128(scaled.q, c, workspace.data() + 1);
+  FinishDigits(request, v.negative, x0, n, c, scaled.discarded.round, scaled.discarded.sticky, workspace,
+               result);
+  return true;
 }
 
 }  // namespace qmr
