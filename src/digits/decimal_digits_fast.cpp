@@ -138,16 +138,7 @@ bool RoundDigitsFast(const DecodedReal& v, int c, RoundingMode rounding, Rounded
   // The scaling is exact or declined, so this holds; kept as a decline so
   // that a broken table cannot produce a digit.
   if (q < kPowersOfTen64[static_cast<std::size_t>(c - 1)]) return false;
-  if (RoundsUp(rounding, round, sticky, (q & 1) != 0, v.negative)) {
-    ++q;
-    // 99..9 became 10^c: c digits "10..0" and one decade more.
-    if (q == kPowersOfTen64[static_cast<std::size_t>(c)]) {
-      q = kPowersOfTen64[static_cast<std::size_t>(c - 1)];
-      ++x;
-    }
-  }
-  out.q = q;
-  out.exponent = x;
+  out = digit_assembly::RoundKept(rounding, v.negative, {round, sticky}, q, c, x);
   return true;
 }
 

@@ -85,18 +85,8 @@ bool RoundDigitsInteger(const DecodedReal& v, int c, RoundingMode rounding, Roun
   uint128 r = 0;
   Divide(whole, kPowersOfTen128[static_cast<std::size_t>(d)], q, r);
   const digit_assembly::Discarded below = Below(r, d);
-  auto kept = static_cast<std::uint64_t>(q);  // below 10^c
-  std::int32_t x = x0;
-  if (RoundsUp(rounding, below.round, below.sticky, (kept & 1) != 0, v.negative)) {
-    ++kept;
-    // 99..9 became 10^c: c digits "10..0" and one decade more.
-    if (kept == kPowersOfTen64[static_cast<std::size_t>(c)]) {
-      kept = kPowersOfTen64[static_cast<std::size_t>(c - 1)];
-      ++x;
-    }
-  }
-  out.q = kept;
-  out.exponent = x;
+  // q is below 10^c.
+  out = digit_assembly::RoundKept(rounding, v.negative, below, static_cast<std::uint64_t>(q), c, x0);
   return true;
 }
 

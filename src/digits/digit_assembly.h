@@ -13,6 +13,8 @@
 #include "numeric/real_value.h"
 #include "digits/digit_request.h"
 #include "digits/powers_of_ten_128.h"
+#include "digits/powers_of_ten_64.h"
+#include "digits/rounding_decision.h"
 
 namespace qmr::digit_assembly {
 
@@ -161,6 +163,21 @@ inline bool FromFractionInterval(uint128 g, uint128 slack, Discarded& out) {
     return false;
   }
   return true;
+}
+
+// Applies the rounding decision to `kept`, the c digits (1 <= c <= 19) of
+// decimal exponent x that were kept, and gives them as one integer: 99..9
+// rounded up becomes the c digits 10..0 one decade higher.
+inline RoundedDigits RoundKept(RoundingMode rounding, bool negative, Discarded below, std::uint64_t kept,
+                               int c, std::int32_t x) {
+  if (RoundsUp(rounding, below.round, below.sticky, (kept & 1) != 0, negative)) {
+    ++kept;
+    if (kept == kPowersOfTen64[static_cast<std::size_t>(c)]) {
+      kept = kPowersOfTen64[static_cast<std::size_t>(c - 1)];
+      ++x;
+    }
+  }
+  return {kept, x};
 }
 
 // NaN, infinities and zeros: the results that need no digits.
