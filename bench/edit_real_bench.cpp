@@ -6,25 +6,19 @@
 #include <benchmark/benchmark.h>
 
 #include <bit>
-#include <cmath>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 #include "editing/edit_real.h"
+
+#include "typical_values.h"
 
 namespace {
 
 using qmr::EditReal;
 using qmr::RealValue;
 
-std::vector<double> TypicalValues() {
-  std::mt19937_64 rng(0xBE7C4);
-  std::uniform_real_distribution<double> exponent(-30.0, 30.0);
-  std::vector<double> values(1024);
-  for (double& v : values) v = std::pow(10.0, exponent(rng)) * ((rng() & 1) != 0 ? -1.0 : 1.0);
-  return values;
-}
+using qmr::bench::TypicalValues;
 
 void ListDirected32(benchmark::State& state) {
   const std::vector<double> values = TypicalValues();

@@ -10,23 +10,17 @@
 // list-directed binary64 record 212 ns.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <qmr/records.h>
 
+#include "typical_values.h"
+
 namespace {
 
-std::vector<double> TypicalValues() {
-  std::mt19937_64 rng(0xBE7C4);
-  std::uniform_real_distribution<double> exponent(-30.0, 30.0);
-  std::vector<double> values(1024);
-  for (double& v : values) v = std::pow(10.0, exponent(rng)) * ((rng() & 1) != 0 ? -1.0 : 1.0);
-  return values;
-}
+using qmr::bench::TypicalValues;
 
 void LibraryWriteES(benchmark::State& state) {
   const std::vector<double> values = TypicalValues();
