@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "channels/integer_setting.h"
-#include "channels/terminator_rules.h"
-#include "channels/true_ish.h"
+#include "settings/integer_setting.h"
+#include "settings/switch_value.h"
+#include "settings/terminator_rules.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void CheckIntegerSetting(const char* text) {
   }
   const qmr::IntegerSetting count = qmr::BufferCountSetting(parsed);
   if (count.state == State::Value) Check(count.value >= 1 && count.value <= 127);
-  (void)qmr::ReadsAsTrue(text);
+  (void)qmr::SwitchIsOn(text);
 }
 
 }  // namespace

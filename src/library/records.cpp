@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "channels/run_time_error_numbers.h"
 #include "formats/format_text.h"
+#include "record_area/run_time_error_numbers.h"
 #include "records/memory_write.h"
 #include "records/write_items.h"
 

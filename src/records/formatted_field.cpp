@@ -4,10 +4,10 @@
 #include <cstring>
 #include <optional>
 
-#include "channels/run_time_error_numbers.h"
 #include "numeric/binary128.h"
 #include "editing/edit_real.h"
 #include "formats/real_edit_arguments.h"
+#include "record_area/run_time_error_numbers.h"
 #include "records/integer_forms.h"
 #include "records/statement_options.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <optional>
 
-#include "channels/run_time_error_numbers.h"
 #include "formats/format_program.h"
+#include "record_area/run_time_error_numbers.h"
 #include "records/formatted_field.h"
 #include "records/statement_options.h"
 

@@ -12,9 +12,9 @@
 // without `last` keeps the descriptor it stopped at for the next one.
 #include <cstdint>
 
-#include "channels/io_result.h"
-#include "channels/record_area.h"
 #include "formats/format_cursor.h"
+#include "record_area/io_result.h"
+#include "record_area/record_area.h"
 #include "records/write_items.h"
 
 namespace qmr {

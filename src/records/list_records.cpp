@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "channels/run_time_error_numbers.h"
+#include "record_area/run_time_error_numbers.h"
 #include "records/list_fields.h"
 #include "records/statement_options.h"
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "channels/io_result.h"
-#include "channels/record_area.h"
+#include "record_area/io_result.h"
+#include "record_area/record_area.h"
 #include "records/write_items.h"
 
 namespace qmr {

@@ -3,8 +3,8 @@
 #include <new>
 #include <span>
 
-#include "channels/record_area.h"
-#include "channels/run_time_error_numbers.h"
+#include "record_area/record_area.h"
+#include "record_area/run_time_error_numbers.h"
 #include "records/formatted_records.h"
 #include "records/list_records.h"
 #include "records/statement_options.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "channels/run_time.h"
 #include "numeric/processor_features.h"
+#include "run/run_time.h"
 #include "report/run_report.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include "numeric/binary128_arithmetic.h"
 #include "numeric/model_constants.h"
 #include "numeric/next_representable.h"
-#include "report/report_formats.h"
-#include "records/formatted_write.h"
-#include "records/list_write.h"
 #include "records/statement_options.h"
 #include "records/write_items.h"
+#include "statements/formatted_write.h"
+#include "statements/list_write.h"
+#include "report/report_formats.h"
 
 namespace qmr {
 

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "channels/output_unit.h"
-#include "channels/unit_table.h"
-#include "channels/unit_closing.h"
-#include "channels/open_unit.h"
+#include "units/open_unit.h"
+#include "units/output_unit.h"
+#include "units/unit_closing.h"
+#include "units/unit_table.h"
 
 namespace qmr::test {
 

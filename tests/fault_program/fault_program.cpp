@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "channels/key_poll.h"
-#include "channels/output_unit.h"
-#include "channels/run_time.h"
-#include "channels/unit_table.h"
-#include "channels/open_unit.h"
-#include "channels/emit_record.h"
+#include "units/emit_record.h"
+#include "units/open_unit.h"
+#include "units/output_unit.h"
+#include "units/unit_table.h"
+#include "console/key_poll.h"
+#include "run/run_time.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "channels/run_time_error_numbers.h"
 #include "formats/format_cursor.h"
 #include "formats/format_text.h"
+#include "record_area/run_time_error_numbers.h"
 #include "records/integer_forms.h"
 #include "records/list_fields.h"
 #include "records/statement_options.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "channels/record_area.h"
 #include "formats/format_text.h"
+#include "record_area/record_area.h"
 #include "records/statement_options.h"
 
 namespace qmr::test {

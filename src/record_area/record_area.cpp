@@ -1,0 +1,208 @@
+#include "record_area/record_area.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "record_area/run_time_error_numbers.h"
+
+namespace qmr {
+
+namespace {
+
+// The lock of the rule in record_area.h, when the area has one.
+class AreaGuard {
+ public:
+  explicit AreaGuard(const RecordLock& lock) : lock_(lock) {
+    if (lock_.Present()) lock_.lock();
+  }
+  ~AreaGuard() {
+    if (lock_.Present()) lock_.unlock();
+  }
+  AreaGuard(const AreaGuard&) = delete;
+  AreaGuard& operator=(const AreaGuard&) = delete;
+
+ private:
+  const RecordLock& lock_;
+};
+
+}  // namespace
+
+IoResult GeometryForRecordLength(std::int64_t n, RecordGeometry& geometry) {
+  // The line limit is n + 1 and must fit in 16 bits; the area of n + 1
+  // characters plus the tail room must fit in 32 bits.
+  if (n >= std::numeric_limits<std::uint16_t>::max() ||
+      n > std::int64_t{std::numeric_limits<std::int32_t>::max()} - 1 - kRecordTailRoom) {
+    return {kErrorInsufficientMemory, 0};
+  }
+  const auto length = static_cast<std::int32_t>(n);
+  geometry = RecordGeometry{length, length, length + 1, static_cast<std::uint16_t>(length + 1), true};
+  return {};
+}
+
+RecordArea::~RecordArea() { std::free(buffer_); }
+
+IoResult RecordArea::Open(std::int32_t capacity) {
+  AreaGuard guard(lock_);
+  capacity = std::max(capacity, geometry_.recordBufferLength + kRecordTailRoom);
+  char* buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(capacity)));
+  if (buffer == nullptr) {
+    return {kErrorInsufficientMemory, 0};
+  }
+  std::free(buffer_);
+  buffer_ = buffer;
+  capacity_ = capacity;
+  recordStart_ = 0;
+  position_ = 0;
+  furthest_ = 0;
+  heldEnds_.clear();
+  open_ = true;
+  return {};
+}
+
+void RecordArea::Close() {
+  AreaGuard guard(lock_);
+  open_ = false;
+}
+
+void RecordArea::Release() {
+  AreaGuard guard(lock_);
+  open_ = false;
+  std::free(buffer_);
+  buffer_ = nullptr;
+  capacity_ = 0;
+}
+
+void RecordArea::Begin() {
+  const std::int32_t room = capacity_ - recordStart_;
+  std::memset(buffer_ + recordStart_, ' ',
+              static_cast<std::size_t>(std::min(geometry_.recordBufferLength, room)));
+  position_ = 0;
+  furthest_ = 0;
+}
+
+void RecordArea::Advance(std::int32_t width) {
+  position_ += width;
+  furthest_ = std::max(furthest_, position_);
+}
+
+// Grows the buffer by `by` bytes; the new bytes are blank. Under the lock:
+// the closing writes held records out of this buffer, which must not happen
+// in the middle of moving it.
+bool RecordArea::GrowBuffer(std::int64_t by) {
+  const std::int64_t capacity = std::int64_t{capacity_} + by;
+  if (capacity > std::numeric_limits<std::int32_t>::max()) {
+    return false;
+  }
+  AreaGuard guard(lock_);
+  auto* grown = static_cast<char*>(std::realloc(buffer_, static_cast<std::size_t>(capacity)));
+  if (grown == nullptr) {
+    return false;
+  }
+  std::memset(grown + capacity_, ' ', static_cast<std::size_t>(by));
+  buffer_ = grown;
+  capacity_ = static_cast<std::int32_t>(capacity);
+  return true;
+}
+
+IoResult RecordArea::Reserve(std::int32_t characters) {
+  const std::int64_t end = std::int64_t{recordStart_} + characters + kRecordTailRoom;
+  if (end > capacity_ && !GrowBuffer(std::max<std::int64_t>(512, end - capacity_))) {
+    return {kErrorInsufficientMemory, 0};
+  }
+  return {};
+}
+
+IoResult RecordArea::Grow(std::int32_t needed) {
+  if (needed <= geometry_.recordLimit) {
+    return {};
+  }
+  if (geometry_.lengthGiven) {
+    return {kErrorRecordOverflow, 0};
+  }
+  const std::int64_t growth = std::max<std::int64_t>(
+      {std::int64_t{needed} - geometry_.recordLimit, 512, geometry_.recordBufferLength / 8});
+  if (std::int64_t{geometry_.recordBufferLength} + growth > std::numeric_limits<std::int32_t>::max() - 8) {
+    return {kErrorInsufficientMemory, 0};
+  }
+  const std::int64_t end =
+      std::int64_t{recordStart_} + geometry_.recordBufferLength + growth + kRecordTailRoom;
+  if (end > capacity_ && !GrowBuffer(end - capacity_)) {
+    return {kErrorInsufficientMemory, 0};
+  }
+  std::memset(buffer_ + recordStart_ + geometry_.recordBufferLength, ' ', static_cast<std::size_t>(growth));
+  geometry_.recordLimit += static_cast<std::int32_t>(growth);
+  geometry_.recordBufferLength += static_cast<std::int32_t>(growth);
+  geometry_.recordLength += static_cast<std::int32_t>(growth);
+  return {};
+}
+
+IoResult RecordArea::Put(const char* text, std::int32_t count) {
+  if (count <= 0) {
+    return {};
+  }
+  return Place(count, [&](char* at) { std::memcpy(at, text, static_cast<std::size_t>(count)); });
+}
+
+// Hands the first `size` bytes of the buffer to the sink; nothing is held
+// afterwards, whatever the sink made of them.
+IoResult RecordArea::HandOn(RecordSink& sink, std::int32_t size) {
+  const IoResult result = sink.Take(buffer_, static_cast<std::size_t>(size), heldEnds_);
+  heldEnds_.clear();
+  recordStart_ = 0;
+  return result;
+}
+
+IoResult RecordArea::Flush(RecordSink& sink) {
+  AreaGuard guard(lock_);
+  if (!open_ || recordStart_ == 0) {
+    return {};
+  }
+  return HandOn(sink, recordStart_);
+}
+
+IoResult RecordArea::Emit(RecordSink& sink) {
+  AreaGuard guard(lock_);
+  if (!open_) {
+    return {};
+  }
+  const RecordEnding ending = sink.Ending();
+  const std::int32_t length = furthest_;
+  const std::int64_t needed = std::int64_t{recordStart_} + length + kRecordTailRoom;
+  if (needed > capacity_) {
+    if (geometry_.lengthGiven) {
+      return {kErrorRecordOverflow, 0};
+    }
+    const std::int64_t shortfall = needed - capacity_;
+    if (!GrowBuffer(std::max<std::int64_t>(512, shortfall)) && !GrowBuffer(shortfall)) {
+      return {kErrorRecordOverflow, 0};
+    }
+  }
+  std::memcpy(buffer_ + recordStart_ + length, ending.terminator, ending.terminatorLength);
+  const std::int32_t end = recordStart_ + length + ending.terminatorLength;
+
+  IoResult result;
+  bool held = false;
+  if (ending.mayHold &&
+      std::int64_t{recordStart_} + length + 2 * std::int64_t{geometry_.recordBufferLength} < capacity_) {
+    // A record whose end cannot be noted is not held: it goes out at once
+    // with those before it.
+    try {
+      heldEnds_.push_back(end);
+      held = true;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (held) {
+    recordStart_ = end;
+  } else {
+    result = HandOn(sink, end);
+  }
+  position_ = 0;
+  furthest_ = 0;
+  return result;
+}
+
+}  // namespace qmr

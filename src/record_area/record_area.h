@@ -1,0 +1,230 @@
+#pragma once
+// RecordArea: the record in progress and the finished records held behind
+// it, with the operations that write a record and hand it on.
+//
+// A unit has one (output_unit.h); so does a write into memory, which needs
+// no unit. The write statements reach the record only through the methods
+// below: they put text, place a field, move the position, grow the area,
+// and emit; the area alone touches its buffer.
+//
+// Positions count characters from the record's start. The position may move
+// left of `Length()`, the furthest column written; a later field or text
+// overwrites what is there, and columns never written stay blank (the area
+// is blank up to its limit when a record begins, and blank where it grows).
+// A record is emitted through `Length()`: a move alone past it writes
+// nothing.
+//
+// Who may touch what, and when (the lock rule). An area built with a lock
+// (every unit's: the unit lock) is written by the thread that runs the
+// statements and, when a run ends abnormally, emptied and closed by the
+// thread that ends it (the console-control thread, or a signal handler),
+// which then keeps the lock until the process is gone. Everything the
+// closing reads changes only under the lock: the buffer's address and
+// capacity, the held records and where each ends, the record start and
+// whether the area is open. The record in progress, behind the held
+// records, is filled without the lock: the closing never writes it, frees
+// no buffer, and moves the record start back only after the held records
+// went out, so a statement that went on filling its record could not spoil
+// a byte of them, and its next emission waits on the lock for good. The
+// abnormal end parks the statements' thread all the same (run_end.h), not
+// for the records but for what that thread does outside them: the message
+// of an error that does not end the run is written without claiming the
+// end, and must not follow the ending's own.
+//
+// An area built without a lock belongs to one thread at a time: a write
+// into memory builds its own and shares nothing.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "record_area/io_result.h"
+
+namespace qmr {
+
+// Bytes the buffer keeps free after the record in progress: the terminator
+// (two bytes at most) is appended in place, with margin to spare.
+inline constexpr std::int32_t kRecordTailRoom = 4;
+
+// The record limits. A record may reach `recordLimit` characters before a
+// formatted statement must grow the area; `recordBufferLength` characters
+// are blank at each record's start; list-directed records are ended at
+// `lineLimit`. With `lengthGiven` (TROV_FMT_RECL) the area never grows: a
+// formatted record past the limit is error 66.
+struct RecordGeometry {
+  std::int32_t recordLength;
+  std::int32_t recordLimit;
+  std::int32_t recordBufferLength;
+  std::uint16_t lineLimit;
+  bool lengthGiven = false;
+};
+// The geometry without a record length given.
+inline constexpr RecordGeometry kDefaultGeometry{132, 133, 134, 80};
+
+// The geometry a record length n > 0 gives: limit n, a blank area of n + 1,
+// line limit n + 1. Error 41 when the line limit does not fit in 16 bits or
+// the area in 32.
+IoResult GeometryForRecordLength(std::int64_t n, RecordGeometry& geometry);
+
+// How finished records end and whether they may wait in the area to be
+// handed on several at a time.
+struct RecordEnding {
+  char terminator[2] = {};
+  std::uint8_t terminatorLength = 0;  // 0 to 2
+  bool mayHold = false;
+};
+
+// Where finished records go: a class derived from RecordSink, with
+//   RecordEnding Ending() const;  how each record ends, asked at each emission
+//   IoResult Take(const char* data, std::size_t size,
+//                 std::span<const std::int32_t> heldEnds);
+// Take receives [data, data + size): whole records, each with its
+// terminator, ending at the offsets of `heldEnds` (ascending) and the last at
+// `size`. Example: `class FileSink : public RecordSink { FileSink() :
+// RecordSink(*this) {} ... };`.
+//
+// The two are reached through plain function pointers, not virtual calls:
+// the sanitizer build checks every virtual call's object by reading its
+// table through a pipe, which a process left without a free descriptor
+// cannot open (a unit's emission must work under `ulimit -n` at its floor).
+class RecordSink {
+ public:
+  RecordEnding Ending() const { return ending_(target_); }
+  IoResult Take(const char* data, std::size_t size, std::span<const std::int32_t> heldEnds) {
+    return take_(target_, data, size, heldEnds);
+  }
+
+ protected:
+  template <class Target>
+  explicit RecordSink(Target& target)
+      : target_(&target),
+        ending_([](const void* t) { return static_cast<const Target*>(t)->Ending(); }),
+        take_([](void* t, const char* data, std::size_t size, std::span<const std::int32_t> heldEnds) {
+          return static_cast<Target*>(t)->Take(data, size, heldEnds);
+        }) {}
+  ~RecordSink() = default;
+  RecordSink(const RecordSink&) = delete;
+  RecordSink& operator=(const RecordSink&) = delete;
+
+ private:
+  void* target_;
+  RecordEnding (*ending_)(const void*);
+  IoResult (*take_)(void*, const char*, std::size_t, std::span<const std::int32_t>);
+};
+
+// The lock of the rule above, or none. Reached through plain function
+// pointers, as the sink is, so that the area's code does not name the unit
+// lock: a program that only writes into memory then links neither the unit
+// lock nor the signal handling the unit lock holds off while it is held.
+class RecordLock {
+ public:
+  static RecordLock None() { return RecordLock(); }
+  template <class Mutex>
+  static RecordLock For(Mutex& mutex) {
+    RecordLock lock;
+    lock.target_ = &mutex;
+    lock.lock_ = [](void* m) { static_cast<Mutex*>(m)->lock(); };
+    lock.unlock_ = [](void* m) { static_cast<Mutex*>(m)->unlock(); };
+    return lock;
+  }
+  bool Present() const { return target_ != nullptr; }
+  void lock() const { lock_(target_); }
+  void unlock() const { unlock_(target_); }
+
+ private:
+  RecordLock() = default;
+  void* target_ = nullptr;
+  void (*lock_)(void*) = nullptr;
+  void (*unlock_)(void*) = nullptr;
+};
+
+class RecordArea {
+ public:
+  // `lock`: the unit's lock, or RecordLock::None() for an area of one thread.
+  explicit RecordArea(RecordLock lock) : lock_(lock) {}
+  ~RecordArea();
+  RecordArea(const RecordArea&) = delete;
+  RecordArea& operator=(const RecordArea&) = delete;
+
+  const RecordGeometry& Geometry() const { return geometry_; }
+  void SetGeometry(const RecordGeometry& geometry) { geometry_ = geometry; }
+
+  // Obtains a buffer of `capacity` bytes (at least the record area and its
+  // tail room) and opens the area; error 41 when memory runs out.
+  IoResult Open(std::int32_t capacity);
+  std::int32_t Capacity() const { return capacity_; }
+  // Takes no more records; the buffer stays where it is. The abort path's
+  // close: it allocates and frees nothing. The caller holds the lock.
+  void Close();
+  // Closes the area and frees its buffer.
+  void Release();
+
+  // Starts a new record: blank up to the area's length, position 0.
+  void Begin();
+  std::int32_t Position() const { return position_; }
+  // The furthest column written in the record: its length when emitted.
+  std::int32_t Length() const { return furthest_; }
+
+  // Moves the position to `position` (0 or more), left or right; the
+  // record's length does not change. A formatted statement grows the area
+  // first (Grow) when the move passes the limit.
+  void MoveTo(std::int32_t position) { position_ = position; }
+
+  // Makes room in the buffer for `characters` characters of the record in
+  // progress (and its terminator), blank where it grows; error 41 when
+  // memory runs out. The record limits do not change.
+  IoResult Reserve(std::int32_t characters);
+
+  // Grows the area of a formatted record so that `needed` characters fit
+  // (by the largest of the shortfall, 512 and an eighth of the area); error
+  // 66 when the record length was given, 41 when memory runs out.
+  IoResult Grow(std::int32_t needed);
+
+  // Copies `count` characters (none when `count` is 0 or less) to the
+  // position, with room made as Reserve does, and moves past them.
+  IoResult Put(const char* text, std::int32_t count);
+
+  // Makes room for `width` characters at the position as Reserve does, lets
+  // `fill` write exactly those characters at the pointer it is given, and
+  // moves the position past them.
+  template <class Fill>
+  IoResult Place(std::int32_t width, Fill fill) {
+    if (IoResult result = Reserve(position_ + width)) {
+      return result;
+    }
+    fill(buffer_ + recordStart_ + position_);
+    Advance(width);
+    return {};
+  }
+
+  // Ends the record: appends the sink's terminator and holds the record or
+  // hands it, with those held before it, to the sink. A record past a given
+  // record length that the buffer cannot take is error 66. Nothing happens
+  // once the area is closed.
+  IoResult Emit(RecordSink& sink);
+
+  // Hands the held records to the sink (nothing when none is held).
+  IoResult Flush(RecordSink& sink);
+
+ private:
+  void Advance(std::int32_t width);
+  bool GrowBuffer(std::int64_t by);
+  IoResult HandOn(RecordSink& sink, std::int32_t size);
+
+  RecordLock lock_;
+  RecordGeometry geometry_ = kDefaultGeometry;
+  bool open_ = false;
+  // The buffer (owned) holds the held records, then the record in progress
+  // at `recordStart_`.
+  char* buffer_ = nullptr;
+  std::int32_t capacity_ = 0;
+  std::int32_t recordStart_ = 0;
+  std::int32_t position_ = 0;
+  std::int32_t furthest_ = 0;
+  // Where each record held before `recordStart_` ends in the buffer, in
+  // order: a sink whose write fails part-way keeps the records before the
+  // last of them that went out whole.
+  std::vector<std::int32_t> heldEnds_;
+};
+
+}  // namespace qmr
