@@ -2,7 +2,10 @@
 # project outside the tree against it: through the CMake package (qmr::records)
 # and, where pkg-config is installed, through qmr.pc. The program linked
 # through the package must not reach for signals, the terminal or the
-# environment.
+# environment. Then the installed archive is linked whole, every object of it,
+# into a shared object and into a program: nothing of qmr may be left
+# undefined, and nothing it needs may be a signal, terminal, environment,
+# file-opening or thread call.
 # Inputs: BUILD_DIR, WORK_DIR, SOURCE_DIR (the consumer project), GENERATOR,
 # CXX, CXX_FLAGS (the flags the library was built with that a user must share,
 # e.g. the sanitizers), NM, PKG_CONFIG (may be empty).
@@ -29,15 +32,35 @@ run("building the consumer" ${CMAKE_COMMAND} --build ${build})
 run("the consumer" ${build}/consumer)
 message(STATUS "CMake package: ${output}")
 
-# Nothing of the terminal, the signals, the environment or file output is
-# linked into the user's program.
-run("nm" ${NM} -u ${build}/consumer)
-string(REPLACE "\n" ";" undefined "${output}")
-foreach(line IN LISTS undefined)
-  if(line MATCHES "U (sigaction|signal|sigprocmask|pthread_sigmask|raise|kill|tcsetattr|tcgetattr|tcgetpgrp|isatty|ioctl|getenv|secure_getenv|open|open64|openat|write|pthread_create|poll)(@.*)?$")
-    message(FATAL_ERROR "the consumer links ${CMAKE_MATCH_1}:\n${output}")
-  endif()
-endforeach()
+# What a binary linked with the library leaves to the system: nothing of
+# qmr, and nothing of the terminal, the signals, the environment, file
+# opening or output, or threads.
+function(check_undefined binary)
+  run("nm -u ${binary}" ${NM} -u -C ${binary})
+  string(REPLACE "\n" ";" undefined "${output}")
+  foreach(line IN LISTS undefined)
+    if(line MATCHES "U (qmr::.*)$")
+      message(FATAL_ERROR "${binary} leaves ${CMAKE_MATCH_1} undefined:\n${output}")
+    endif()
+    if(line MATCHES "U (sigaction|signal|sigprocmask|pthread_sigmask|raise|kill|tcsetattr|tcgetattr|tcgetpgrp|isatty|ioctl|getenv|secure_getenv|open|open64|openat|creat|fopen|fopen64|write|pthread_create|poll)(@.*)?$")
+      message(FATAL_ERROR "${binary} links ${CMAKE_MATCH_1}:\n${output}")
+    endif()
+  endforeach()
+endfunction()
+check_undefined(${build}/consumer)
+
+# The whole archive: position-independent, so it goes into a shared object,
+# and complete, so that every object of it links.
+file(GLOB_RECURSE archive ${prefix}/*/libqmr-records.a)
+separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS}")
+run("linking the whole archive into a shared object" ${CXX} ${flags} -shared -o ${WORK_DIR}/libwhole.so
+    -Wl,--whole-archive ${archive} -Wl,--no-whole-archive -Wl,--no-undefined)
+check_undefined(${WORK_DIR}/libwhole.so)
+file(WRITE ${WORK_DIR}/empty_main.cpp "int main() { return 0; }\n")
+run("linking the whole archive into a program" ${CXX} ${flags} ${WORK_DIR}/empty_main.cpp -o ${WORK_DIR}/whole
+    -Wl,--whole-archive ${archive} -Wl,--no-whole-archive)
+run("the program with the whole archive" ${WORK_DIR}/whole)
+check_undefined(${WORK_DIR}/whole)
 
 # pkg-config.
 if(PKG_CONFIG)
