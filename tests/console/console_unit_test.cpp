@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "settings/channel_settings.h"
-#include "units/output_unit.h"
-#include "record_area/run_time_error_numbers.h"
-#include "units/unit_table.h"
-#include "units/emit_record.h"
 #include "common/unit_fixture.h"
 #include "platform/file_system.h"
+#include "record_area/run_time_error_numbers.h"
+#include "settings/channel_settings.h"
+#include "units/emit_record.h"
+#include "units/output_unit.h"
+#include "units/unit_table.h"
 
 namespace qmr::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/traceback_layout.h"
 #include "messages/message_text.h"
 #include "messages/traceback.h"
-#include "common/traceback_layout.h"
 
 namespace qmr {
 

@@ -12,14 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "units/unit_closing.h"
 #include "common/format_assembly.h"
 #include "common/unit_fixture.h"
 #include "numeric/binary128.h"
 #include "numeric/model_constants.h"
+#include "records/statement_options.h"
+#include "units/unit_closing.h"
 #include "statements/formatted_write.h"
 #include "statements/list_write.h"
-#include "records/statement_options.h"
 #include "report/report_formats.h"
 
 namespace qmr::test {

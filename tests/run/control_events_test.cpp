@@ -16,11 +16,12 @@
 #include <string>
 
 #include "run/control_events.h"
-#include "units/output_unit.h"
-#include "run/run_time.h"
-#include "units/emit_record.h"
+#include "common/failing_calls.h"
 #include "common/unit_fixture.h"
 #include "platform/file_system.h"
+#include "units/emit_record.h"
+#include "units/output_unit.h"
+#include "run/run_time.h"
 
 namespace qmr::test {
 namespace {
@@ -131,16 +132,8 @@ TEST_F(ControlEventTest, WithoutTheThreadAnEventDuringTheReportEndsBetweenRecord
   }
 }
 
-int FailingClose(int fd) {
-  ::close(fd);
-  errno = EIO;
-  return -1;
-}
-
-ssize_t FullDiskWrite(int, const void*, std::size_t) {
-  errno = ENOSPC;
-  return -1;
-}
+using test::FailingClose;
+using test::FullDiskWrite;
 
 // The result file's last write or its close fails as the run ends: after a
 // key in the wait (the finish) and after Ctrl+C or Ctrl+\ alike, the failure

@@ -16,14 +16,15 @@
 #include <sstream>
 #include <string>
 
-#include "units/output_unit.h"
-#include "run/run_time.h"
-#include "run/run_time_error.h"
-#include "messages/traceback_context.h"
-#include "units/unit_table.h"
-#include "units/emit_record.h"
+#include "common/failing_calls.h"
 #include "common/unit_fixture.h"
 #include "platform/file_system.h"
+#include "units/emit_record.h"
+#include "units/output_unit.h"
+#include "units/unit_table.h"
+#include "messages/traceback_context.h"
+#include "run/run_time.h"
+#include "run/run_time_error.h"
 
 namespace qmr::test {
 namespace {
@@ -248,16 +249,8 @@ TEST_F(RunTimeErrorTest, ErrorStopsInAnAttachedDebuggerAndGoesOn) {
   EXPECT_EQ(WEXITSTATUS(status), 77);
 }
 
-int FailingClose(int fd) {
-  ::close(fd);
-  errno = EIO;
-  return -1;
-}
-
-ssize_t FullDiskWrite(int, const void*, std::size_t) {
-  errno = ENOSPC;
-  return -1;
-}
+using test::FailingClose;
+using test::FullDiskWrite;
 
 TEST_F(RunTimeErrorTest, FinishThatCannotWriteTheHeldRecordsEndsWithThirtyEight) {
   const std::string path = PathOf("r.txt").string();

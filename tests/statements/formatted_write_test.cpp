@@ -17,17 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "console/console_unit.h"
-#include "units/output_unit.h"
-#include "units/unit_table.h"
-#include "units/unit_closing.h"
-#include "units/open_unit.h"
 #include "common/format_assembly.h"
 #include "numeric/binary128.h"
-#include "report/report_formats.h"
 #include "records/formatted_field.h"
 #include "records/statement_options.h"
 #include "records/write_items.h"
+#include "units/open_unit.h"
+#include "units/output_unit.h"
+#include "units/unit_closing.h"
+#include "units/unit_table.h"
+#include "console/console_unit.h"
+#include "report/report_formats.h"
 
 namespace qmr {
 namespace {

@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "tools/edit_driver.h"
+#include "common/line_case.h"
 #include "tools/request_fields.h"
 
 namespace qmr::tools {
 namespace {
 
-struct LineCase {
-  const char* label;
-  const char* line;
-  const char* answer;
-};
+using test::LineCase;
 
 TEST(EditDriver, DigitRequests) {
   const LineCase cases[] = {

@@ -6,16 +6,13 @@
 
 #include <string>
 
+#include "common/line_case.h"
 #include "tools/edit_driver.h"
 
 namespace qmr::tools {
 namespace {
 
-struct LineCase {
-  const char* label;
-  const char* line;
-  const char* answer;
-};
+using test::LineCase;
 
 TEST(EditRequest, AnswersCarryStatusAndField) {
   const LineCase cases[] = {

@@ -7,14 +7,14 @@
 
 #include <string>
 
-#include "units/output_unit.h"
-#include "record_area/run_time_error_numbers.h"
-#include "units/unit_table.h"
-#include "units/unit_closing.h"
-#include "units/open_unit.h"
-#include "units/emit_record.h"
 #include "common/unit_fixture.h"
 #include "platform/file_system.h"
+#include "record_area/run_time_error_numbers.h"
+#include "units/emit_record.h"
+#include "units/open_unit.h"
+#include "units/output_unit.h"
+#include "units/unit_closing.h"
+#include "units/unit_table.h"
 
 namespace qmr::test {
 namespace {
