@@ -102,11 +102,12 @@ ValueBytes NearestOne() {
 }
 constexpr bool kMinusOne = true;
 
-const std::array<Row, 112>& Rows() {
+const auto& Rows() {
   const auto& r4 = kReal4Model;
   const auto& r8 = kReal8Model;
   const auto& r16 = kReal16Model;
-  static const std::array<Row, 112> rows{
+  // The count is taken from the rows written here, and must be the report's.
+  static const auto rows = std::to_array<Row>({
       Binary32Row("1.0_4 : ", r4.one),
       Binary64Row("1.0_8 : ", r8.one),
       Binary128Row("1.0_16 : ", r16.one),
@@ -219,7 +220,8 @@ const std::array<Row, 112>& Rows() {
       Text("1.0_16 +EPS(real*16) >1."),
       Empty(),
       Text("* END Functii Intrinseci *"),
-  };
+  });
+  static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(rows)>> == kReportRecords);
   return rows;
 }
 
