@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "channels/run_time.h"
-#include "numeric/processor_features.h"
+#include "platform/processor_features.h"
 #include "report/run_report.h"
 
 namespace {
@@ -35,7 +35,7 @@ bool AnswerInformationRequest(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (AnswerInformationRequest(argc, argv)) return 0;
-  qmr::InitProcessorFeatures(0);
+  qmr::platform::InitProcessorFeatures(0);
   qmr::RunTimeInit(argc, argv);
   // Every floating-point exception is masked, so the report cannot trap; a
   // run that ends early does so through the run time's own failure path.

@@ -13,7 +13,7 @@
 #include "channels/unit_table.h"
 #include "channels/open_unit.h"
 #include "channels/emit_record.h"
-#include "numeric/processor_features.h"
+#include "platform/processor_features.h"
 #include "platform/sleep_until_ended.h"
 #include "report/report_formats.h"
 #include "records/formatted_write.h"
@@ -30,7 +30,8 @@ constexpr std::size_t kFileNameLength = 260;
 
 // The report's arithmetic runs with results and operands below the normal
 // range taken as zero, where the processor supports it.
-constexpr std::uint32_t kReportProcessorFeatures = kFeatureFlushToZero | kFeatureDenormalsAreZero;
+constexpr std::uint32_t kReportProcessorFeatures =
+    platform::kFeatureFlushToZero | platform::kFeatureDenormalsAreZero;
 
 // A fixed-length text: the literal, then blanks up to the full length.
 std::array<char, kFileNameLength> FixedLengthText(std::string_view literal) {
@@ -87,8 +88,8 @@ void WriteConsoleLines(const std::array<char, kFileNameLength>& fileName) {
 }  // namespace
 
 int RunReport() {
-  InitProcessorFeatures(kReportProcessorFeatures);
-  EnableFlushToZero();
+  platform::InitProcessorFeatures(kReportProcessorFeatures);
+  platform::EnableFlushToZero();
   // The run time's units are guarded by their own lock; there is no separate
   // thread-safe mode to switch on.
 
