@@ -3,7 +3,6 @@
 #include "numeric/binary128_arithmetic.h"
 #include "numeric/binary128_nan.h"
 #include "numeric/binary128_round_pack.h"
-#include "platform/floating_point_control.h"
 
 namespace qmr {
 
@@ -32,8 +31,7 @@ uint128 ShiftRightJamming(uint128 v, std::int32_t count) {
 
 }  // namespace
 
-Binary128 SubtractBinary128(Binary128 a, Binary128 b) {
-  const Binary128Rounding mode = RoundingFromX87ControlWord(platform::ReadX87ControlWord());
+Binary128 SubtractBinary128(Binary128 a, Binary128 b, Binary128Rounding mode) {
   if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
 
   const bool signA = SignOf(a);

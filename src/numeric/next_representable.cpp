@@ -48,6 +48,13 @@ Step<Bits> NextRepresentableBits(Bits x, Bits y) {
   return {stepped, Range::InRange};
 }
 
+// A range case is recorded as the C mathematical functions record a range
+// error (errno = ERANGE, C's MATH_ERRNO reporting) besides the IEEE flags, so
+// that code which checks errno after a step, as it would after the
+// library's nextafter, finds the condition there; the value is never changed
+// by it and nothing in this program reads it back. binary128 keeps the range
+// error for a result that left the finite range; its underflow is signalled
+// by the flags alone.
 void Signal(Range range, bool rangeErrorOnUnderflow) {
   switch (range) {
     case Range::InRange: break;
@@ -64,21 +71,21 @@ void Signal(Range range, bool rangeErrorOnUnderflow) {
 
 }  // namespace
 
-float nextafterf(float x, float y) {
+float NextRepresentable32(float x, float y) {
   const auto step = NextRepresentableBits<std::uint32_t, 23>(std::bit_cast<std::uint32_t>(x),
                                                              std::bit_cast<std::uint32_t>(y));
   Signal(step.range, true);
   return std::bit_cast<float>(step.bits);
 }
 
-double nextafter(double x, double y) {
+double NextRepresentable64(double x, double y) {
   const auto step = NextRepresentableBits<std::uint64_t, 52>(std::bit_cast<std::uint64_t>(x),
                                                              std::bit_cast<std::uint64_t>(y));
   Signal(step.range, true);
   return std::bit_cast<double>(step.bits);
 }
 
-Binary128 nextafterq(Binary128 x, Binary128 y) {
+Binary128 NextRepresentable128(Binary128 x, Binary128 y) {
   const auto step = NextRepresentableBits<uint128, kBinary128FractionBits>(ToBits(x), ToBits(y));
   Signal(step.range, false);
   return FromBits(step.bits);
@@ -86,18 +93,18 @@ Binary128 nextafterq(Binary128 x, Binary128 y) {
 
 float Nearest32(float x, float s) {
   const std::uint32_t direction = 0x7F800000u | (std::bit_cast<std::uint32_t>(s) & 0x80000000u);
-  return nextafterf(x, std::bit_cast<float>(direction));
+  return NextRepresentable32(x, std::bit_cast<float>(direction));
 }
 
 double Nearest64(double x, double s) {
   const std::uint64_t direction =
       0x7FF0000000000000u | (std::bit_cast<std::uint64_t>(s) & 0x8000000000000000u);
-  return nextafter(x, std::bit_cast<double>(direction));
+  return NextRepresentable64(x, std::bit_cast<double>(direction));
 }
 
 Binary128 Nearest128(Binary128 x, Binary128 s) {
   const std::uint64_t direction = 0x7FFF000000000000u | (s.hi & 0x8000000000000000u);
-  return nextafterq(x, MakeBinary128(direction, 0));
+  return NextRepresentable128(x, MakeBinary128(direction, 0));
 }
 
 }  // namespace qmr

@@ -17,16 +17,23 @@
 //     result signals overflow, a subnormal or zero result underflow.
 // Overflow and underflow raise the IEEE flags (overflow or underflow, with
 // inexact) by an auxiliary multiplication, and set errno to ERANGE (34): for
-// binary32 and binary64 in both cases, for binary128 only on overflow.
+// binary32 and binary64 in both cases, for binary128 only on overflow (why
+// errno at all: next_representable.cpp, where it is set).
+//
+// The names are the project's own, not the C library's nextafterf, nextafter
+// and nextafterq: the rules above are this file's, made on the encoding, and
+// a call must never be taken for (or resolve to) the library's function,
+// whose flags and errno under flush-to-zero are the library's business.
 #include "numeric/binary128.h"
 
 namespace qmr {
 
-float nextafterf(float x, float y);
-double nextafter(double x, double y);
-Binary128 nextafterq(Binary128 x, Binary128 y);
+// Example: NextRepresentable32(1.0f, 2.0f) is 1 + 2^-23 (3F800001).
+float NextRepresentable32(float x, float y);
+double NextRepresentable64(double x, double y);
+Binary128 NextRepresentable128(Binary128 x, Binary128 y);
 
-// nextafter toward the infinity whose sign bit is that of s. s is never
+// The step toward the infinity whose sign bit is that of s. s is never
 // compared with zero: -0.0 and a NaN with its sign bit set point downward.
 // Example: Nearest32(1.0f, -0.0f) is 1 - 2^-24 (3F7FFFFF).
 float Nearest32(float x, float s);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "numeric/processor_features.h"
+#include "platform/processor_features.h"
 #include "run/run_time.h"
 #include "report/run_report.h"
 
@@ -35,7 +35,7 @@ bool AnswerInformationRequest(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (AnswerInformationRequest(argc, argv)) return 0;
-  qmr::InitProcessorFeatures(0);
+  qmr::platform::InitProcessorFeatures(0);
   qmr::RunTimeInit(argc, argv);
   // Every floating-point exception is masked, so the report cannot trap; a
   // run that ends early does so through the run time's own failure path.

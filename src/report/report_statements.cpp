@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/floating_point_control.h"
 #include "numeric/binary128.h"
 #include "numeric/binary128_arithmetic.h"
 #include "numeric/model_constants.h"
@@ -84,7 +85,8 @@ ValueBytes NearestZeroUp32() { return BytesOf(Nearest32(0.0f, kOne32)); }
 ValueBytes NearestZeroDown32() { return BytesOf(Nearest32(0.0f, -kOne32)); }
 // nearest(1, s) for s = +1 or -1 (direction), and with `minusOne` that
 // value minus one, each kind in its own arithmetic: the processor's for
-// binary32 and binary64, the software operations for binary128.
+// binary32 and binary64, the software operations for binary128, which round
+// in the direction the x87 control word holds, as the processor's would.
 template <class T, int direction, bool minusOne = false>
 ValueBytes NearestOne() {
   static_assert(direction == 1 || direction == -1);
@@ -97,7 +99,9 @@ ValueBytes NearestOne() {
   } else {
     static_assert(std::is_same_v<T, Binary128>);
     const Binary128 nearest = Nearest128(kOne128, direction > 0 ? kOne128 : NegateBinary128(kOne128));
-    return BytesOf(minusOne ? SubtractBinary128(nearest, kOne128) : nearest);
+    if (!minusOne) return BytesOf(nearest);
+    const Binary128Rounding rounding = RoundingFromX87ControlWord(platform::ReadX87ControlWord());
+    return BytesOf(SubtractBinary128(nearest, kOne128, rounding));
   }
 }
 constexpr bool kMinusOne = true;

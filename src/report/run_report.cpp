@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/processor_features.h"
 #include "platform/sleep_until_ended.h"
-#include "numeric/processor_features.h"
 #include "records/statement_options.h"
 #include "records/write_items.h"
 #include "units/emit_record.h"
@@ -30,7 +30,8 @@ constexpr std::size_t kFileNameLength = 260;
 
 // The report's arithmetic runs with results and operands below the normal
 // range taken as zero, where the processor supports it.
-constexpr std::uint32_t kReportProcessorFeatures = kFeatureFlushToZero | kFeatureDenormalsAreZero;
+constexpr std::uint32_t kReportProcessorFeatures =
+    platform::kFeatureFlushToZero | platform::kFeatureDenormalsAreZero;
 
 // A fixed-length text: the literal, then blanks up to the full length.
 std::array<char, kFileNameLength> FixedLengthText(std::string_view literal) {
@@ -87,8 +88,8 @@ void WriteConsoleLines(const std::array<char, kFileNameLength>& fileName) {
 }  // namespace
 
 int RunReport() {
-  InitProcessorFeatures(kReportProcessorFeatures);
-  EnableFlushToZero();
+  platform::InitProcessorFeatures(kReportProcessorFeatures);
+  platform::EnableFlushToZero();
   // The run time's units are guarded by their own lock; there is no separate
   // thread-safe mode to switch on.
 

@@ -32,6 +32,8 @@ constexpr Binary128 kMinusInfinity = MakeBinary128(0xFFFF000000000000, 0);
 constexpr Binary128 kQuietNaN = MakeBinary128(0x7FFF800000000000, 0x1234);
 constexpr Binary128 kSignalingNaN = MakeBinary128(0x7FFF000000000000, 0x1234);
 
+constexpr Binary128Rounding kNearest = Binary128Rounding::NearestEven;
+
 bool IsNaNBits(Binary128 v) { return BiasedExponentOf(v) == 0x7FFF && FractionOf(v) != 0; }
 
 struct SubtractCase {
@@ -40,6 +42,11 @@ struct SubtractCase {
   unsigned direction;  // 0 nearest, 1 down, 2 up, 3 toward zero
 };
 
+// The directions are numbered as Binary128Rounding orders them.
+Binary128Rounding Direction(unsigned direction) { return static_cast<Binary128Rounding>(direction); }
+
+// Every case under each of the processor's four directions: the result
+// follows the direction passed, never the one the processor holds.
 TEST(SubtractBinary128, TableOfLabelledCases) {
   const SubtractCase cases[] = {
       {"equal operands give +0", kOne, kOne, kPlusZero, 0},
@@ -72,17 +79,21 @@ TEST(SubtractBinary128, TableOfLabelledCases) {
       {"finite minus infinity", kOne, kInfinity, kMinusInfinity, 0},
       {"infinity minus finite", kMinusInfinity, kLargestFinite, kMinusInfinity, 0},
   };
-  for (const SubtractCase& c : cases) {
-    test::RoundingDirection direction(c.direction);
-    EXPECT_EQ(Hex(SubtractBinary128(c.a, c.b)), Hex(c.expected)) << c.label;
+  for (unsigned processor = 0; processor < 4; ++processor) {
+    test::RoundingDirection inForce(processor);
+    for (const SubtractCase& c : cases) {
+      EXPECT_EQ(Hex(SubtractBinary128(c.a, c.b, Direction(c.direction))), Hex(c.expected))
+          << c.label << ", processor direction " << processor;
+    }
   }
 }
 
 TEST(SubtractBinary128, NaNResults) {
-  EXPECT_TRUE(IsNaNBits(SubtractBinary128(kInfinity, kInfinity)));
-  EXPECT_TRUE(IsNaNBits(SubtractBinary128(kMinusInfinity, kMinusInfinity)));
-  EXPECT_EQ(Hex(SubtractBinary128(kQuietNaN, kOne)), Hex(kQuietNaN));
-  EXPECT_EQ(Hex(SubtractBinary128(kOne, kSignalingNaN)), Hex(MakeBinary128(0x7FFF800000000000, 0x1234)));
+  EXPECT_TRUE(IsNaNBits(SubtractBinary128(kInfinity, kInfinity, kNearest)));
+  EXPECT_TRUE(IsNaNBits(SubtractBinary128(kMinusInfinity, kMinusInfinity, kNearest)));
+  EXPECT_EQ(Hex(SubtractBinary128(kQuietNaN, kOne, kNearest)), Hex(kQuietNaN));
+  EXPECT_EQ(Hex(SubtractBinary128(kOne, kSignalingNaN, kNearest)),
+            Hex(MakeBinary128(0x7FFF800000000000, 0x1234)));
 }
 
 TEST(SubtractBinary128, RaisesTheFlagsOfTheRounding) {
@@ -103,16 +114,17 @@ TEST(SubtractBinary128, RaisesTheFlagsOfTheRounding) {
   };
   for (const FlagCase& c : cases) {
     std::feclearexcept(FE_ALL_EXCEPT);
-    (void)SubtractBinary128(c.a, c.b);
+    (void)SubtractBinary128(c.a, c.b, kNearest);
     EXPECT_EQ(std::fetestexcept(kFlags), c.flags) << c.label;
   }
 }
 
 TEST(SubtractBinary128, IgnoresFlushToZero) {
   test::FlushAndDenormalsAreZero modes;
-  EXPECT_EQ(Hex(SubtractBinary128(kSmallestNormal, MakeBinary128(0x0001000000000000, 1))),
+  EXPECT_EQ(Hex(SubtractBinary128(kSmallestNormal, MakeBinary128(0x0001000000000000, 1), kNearest)),
             Hex(MakeBinary128(0x8000000000000000, 1)));
-  EXPECT_EQ(Hex(SubtractBinary128(MakeBinary128(0, 5), kSmallestSubnormal)), Hex(MakeBinary128(0, 4)));
+  EXPECT_EQ(Hex(SubtractBinary128(MakeBinary128(0, 5), kSmallestSubnormal, kNearest)),
+            Hex(MakeBinary128(0, 4)));
 }
 
 TEST(NegateBinary128, InvertsOnlyTheSignBit) {
@@ -172,16 +184,22 @@ void SweepAgainstOracle(const char* name, std::uint64_t seed, Generate generate,
   }
 }
 
+Binary128 SubtractToNearest(Binary128 a, Binary128 b) { return SubtractBinary128(a, b, kNearest); }
+
 TEST(Binary128OracleSweep, Subtract) {
-  SweepAgainstOracle("subtract", 0x5eed0001, test::RandomSubtractOperands, SubtractBinary128,
+  SweepAgainstOracle("subtract", 0x5eed0001, test::RandomSubtractOperands, SubtractToNearest,
                      test::OracleSubtract);
 }
 
+// The oracle rounds in the direction the processor holds (fesetround's).
 TEST(Binary128OracleSweep, SubtractInEveryDirectedRounding) {
   for (unsigned direction : {1u, 2u, 3u}) {
     SCOPED_TRACE(testing::Message() << "rounding direction " << direction);
     test::RoundingDirection mode(direction);
-    SweepAgainstOracle("subtract", 0x5eed0010 + direction, test::RandomSubtractOperands, SubtractBinary128,
+    const auto subtract = [direction](Binary128 a, Binary128 b) {
+      return SubtractBinary128(a, b, Direction(direction));
+    };
+    SweepAgainstOracle("subtract", 0x5eed0010 + direction, test::RandomSubtractOperands, subtract,
                        test::OracleSubtract);
   }
 }
@@ -189,7 +207,7 @@ TEST(Binary128OracleSweep, SubtractInEveryDirectedRounding) {
 // The report subtracts with flush-to-zero on; subnormal results must not notice.
 TEST(Binary128OracleSweep, SubtractWithFlushToZeroOn) {
   test::FlushAndDenormalsAreZero modes;
-  SweepAgainstOracle("subtract", 0x5eed0020, test::RandomSubtractOperands, SubtractBinary128,
+  SweepAgainstOracle("subtract", 0x5eed0020, test::RandomSubtractOperands, SubtractToNearest,
                      test::OracleSubtract);
 }
 

@@ -28,8 +28,9 @@ class FlushAndDenormalsAreZero {
 };
 
 // A rounding direction (0 nearest, 1 down, 2 up, 3 toward zero) in both the
-// x87 control word, which the software binary128 arithmetic follows, and
-// MXCSR, which the compiler's __float128 arithmetic follows.
+// x87 control word and MXCSR, as fesetround sets it; the compiler's
+// __float128 arithmetic follows MXCSR. The software binary128 arithmetic
+// follows neither: it takes its direction as an argument.
 class RoundingDirection {
  public:
   explicit RoundingDirection(unsigned direction)

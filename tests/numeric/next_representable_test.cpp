@@ -78,8 +78,10 @@ TEST_F(NextRepresentableInFlushModes, WhatTheReportComputes) {
   const Binary128 down128 = Nearest128(kOne128, minusOne128);
   EXPECT_EQ(Hex(up128), "3FFF0000 00000000 00000000 00000001");
   EXPECT_EQ(Hex(down128), "3FFEFFFF FFFFFFFF FFFFFFFF FFFFFFFF");
-  EXPECT_EQ(Hex(SubtractBinary128(up128, kOne128)), "3F8F0000 00000000 00000000 00000000");
-  EXPECT_EQ(Hex(SubtractBinary128(down128, kOne128)), "BF8E0000 00000000 00000000 00000000");
+  EXPECT_EQ(Hex(SubtractBinary128(up128, kOne128, Binary128Rounding::NearestEven)),
+            "3F8F0000 00000000 00000000 00000000");
+  EXPECT_EQ(Hex(SubtractBinary128(down128, kOne128, Binary128Rounding::NearestEven)),
+            "BF8E0000 00000000 00000000 00000000");
 }
 
 TEST_F(NextRepresentableInFlushModes, Binary32EdgeCases) {
@@ -133,15 +135,15 @@ TEST_F(NextRepresentableInFlushModes, Binary64AndBinary128EdgeCases) {
 }
 
 TEST_F(NextRepresentableInFlushModes, NaNAndEqualOperands) {
-  EXPECT_EQ(Bits(nextafterf(F(0x7FA00000), 1.0f)) & 0x7FC00000u, 0x7FC00000u);  // quieted
-  EXPECT_EQ(Bits(nextafterf(1.0f, F(0x7FC00001))) & 0x7FC00000u, 0x7FC00000u);
-  EXPECT_EQ(Bits(nextafter(D(0xFFF8000000000000), 0.0)), 0xFFF8000000000000u);
+  EXPECT_EQ(Bits(NextRepresentable32(F(0x7FA00000), 1.0f)) & 0x7FC00000u, 0x7FC00000u);  // quieted
+  EXPECT_EQ(Bits(NextRepresentable32(1.0f, F(0x7FC00001))) & 0x7FC00000u, 0x7FC00000u);
+  EXPECT_EQ(Bits(NextRepresentable64(D(0xFFF8000000000000), 0.0)), 0xFFF8000000000000u);
   EXPECT_EQ(BiasedExponentOf(Nearest128(MakeBinary128(0x7FFF000000000000, 5), kOne128)), 0x7FFFu);
   // Equal as numbers gives y itself.
-  EXPECT_EQ(Bits(nextafterf(0.0f, -0.0f)), 0x80000000u);
-  EXPECT_EQ(Bits(nextafter(-0.0, 0.0)), 0u);
-  EXPECT_EQ(Bits(nextafterf(2.0f, 2.0f)), 0x40000000u);
-  EXPECT_EQ(Hex(nextafterq(MakeBinary128(0x8000000000000000, 0), MakeBinary128(0, 0))),
+  EXPECT_EQ(Bits(NextRepresentable32(0.0f, -0.0f)), 0x80000000u);
+  EXPECT_EQ(Bits(NextRepresentable64(-0.0, 0.0)), 0u);
+  EXPECT_EQ(Bits(NextRepresentable32(2.0f, 2.0f)), 0x40000000u);
+  EXPECT_EQ(Hex(NextRepresentable128(MakeBinary128(0x8000000000000000, 0), MakeBinary128(0, 0))),
             "00000000 00000000 00000000 00000000");
 }
 
@@ -155,18 +157,19 @@ TEST_F(NextRepresentableInFlushModes, RangeErrorAndFlags) {
     int flags;
   };
   const Case cases[] = {
-      {"binary32 normal step", [] { (void)nextafterf(1.0f, 2.0f); }, false, 0},
-      {"binary32 overflow", [] { (void)nextafterf(F(0x7F7FFFFF), F(0x7F800000)); }, true,
+      {"binary32 normal step", [] { (void)NextRepresentable32(1.0f, 2.0f); }, false, 0},
+      {"binary32 overflow", [] { (void)NextRepresentable32(F(0x7F7FFFFF), F(0x7F800000)); }, true,
        FE_OVERFLOW | FE_INEXACT},
-      {"binary32 from zero", [] { (void)nextafterf(0.0f, 1.0f); }, true, FE_UNDERFLOW | FE_INEXACT},
-      {"binary32 into the subnormals", [] { (void)nextafterf(F(0x00800000), 0.0f); }, true,
+      {"binary32 from zero", [] { (void)NextRepresentable32(0.0f, 1.0f); }, true, FE_UNDERFLOW | FE_INEXACT},
+      {"binary32 into the subnormals", [] { (void)NextRepresentable32(F(0x00800000), 0.0f); }, true,
        FE_UNDERFLOW | FE_INEXACT},
-      {"binary32 to zero", [] { (void)nextafterf(F(0x00000001), 0.0f); }, true, FE_UNDERFLOW | FE_INEXACT},
-      {"binary32 subnormal up to normal", [] { (void)nextafterf(F(0x007FFFFF), 1.0f); }, false, 0},
-      {"binary64 overflow", [] { (void)nextafter(D(0xFFEFFFFFFFFFFFFF), D(0xFFF0000000000000)); }, true,
-       FE_OVERFLOW | FE_INEXACT},
-      {"binary64 from zero", [] { (void)nextafter(-0.0, -1.0); }, true, FE_UNDERFLOW | FE_INEXACT},
-      {"binary64 infinity down", [] { (void)nextafter(D(0x7FF0000000000000), 0.0); }, false, 0},
+      {"binary32 to zero", [] { (void)NextRepresentable32(F(0x00000001), 0.0f); }, true,
+       FE_UNDERFLOW | FE_INEXACT},
+      {"binary32 subnormal up to normal", [] { (void)NextRepresentable32(F(0x007FFFFF), 1.0f); }, false, 0},
+      {"binary64 overflow", [] { (void)NextRepresentable64(D(0xFFEFFFFFFFFFFFFF), D(0xFFF0000000000000)); },
+       true, FE_OVERFLOW | FE_INEXACT},
+      {"binary64 from zero", [] { (void)NextRepresentable64(-0.0, -1.0); }, true, FE_UNDERFLOW | FE_INEXACT},
+      {"binary64 infinity down", [] { (void)NextRepresentable64(D(0x7FF0000000000000), 0.0); }, false, 0},
       {"binary128 overflow",
        [] { (void)Nearest128(MakeBinary128(0x7FFEFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF), kOne128); }, true,
        FE_OVERFLOW | FE_INEXACT},
@@ -203,7 +206,9 @@ bool SameOrBothNaN(Bits a, Bits b, Bits infinity) {
 struct Next32 {
   static constexpr std::uint64_t kSeed = 0x5eed0101;
   static auto Operands(test::Rng& rng) { return test::RandomNextafterOperands32(rng); }
-  static std::uint32_t Actual(std::uint32_t x, std::uint32_t y) { return Bits(nextafterf(F(x), F(y))); }
+  static std::uint32_t Actual(std::uint32_t x, std::uint32_t y) {
+    return Bits(NextRepresentable32(F(x), F(y)));
+  }
   static std::uint32_t Expected(std::uint32_t x, std::uint32_t y) {
     return Bits(test::OracleNextafterf(F(x), F(y)));
   }
@@ -220,7 +225,9 @@ struct Next32 {
 struct Next64 {
   static constexpr std::uint64_t kSeed = 0x5eed0102;
   static auto Operands(test::Rng& rng) { return test::RandomNextafterOperands64(rng); }
-  static std::uint64_t Actual(std::uint64_t x, std::uint64_t y) { return Bits(nextafter(D(x), D(y))); }
+  static std::uint64_t Actual(std::uint64_t x, std::uint64_t y) {
+    return Bits(NextRepresentable64(D(x), D(y)));
+  }
   static std::uint64_t Expected(std::uint64_t x, std::uint64_t y) {
     return Bits(test::OracleNextafter(D(x), D(y)));
   }
@@ -237,7 +244,7 @@ struct Next64 {
 struct Next128 {
   static constexpr std::uint64_t kSeed = 0x5eed0103;
   static auto Operands(test::Rng& rng) { return test::RandomNextafterOperands128(rng); }
-  static Binary128 Actual(Binary128 x, Binary128 y) { return nextafterq(x, y); }
+  static Binary128 Actual(Binary128 x, Binary128 y) { return NextRepresentable128(x, y); }
   static Binary128 Expected(Binary128 x, Binary128 y) { return test::OracleNextafterq(x, y); }
   static bool Same(Binary128 a, Binary128 b) { return test::SameResult(a, b); }
   static std::string Text(Binary128 bits) { return Hex(bits); }

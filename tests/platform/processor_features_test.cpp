@@ -1,4 +1,4 @@
-#include "numeric/processor_features.h"
+#include "platform/processor_features.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "platform/floating_point_control.h"
 #include "platform/processor_class.h"
 
-namespace qmr {
+namespace qmr::platform {
 namespace {
 
 TEST(ProcessorFeatureMxcsrBits, OptionalBitsNeedTheProcessorMask) {
@@ -29,35 +29,35 @@ TEST(ProcessorFeatureMxcsrBits, OptionalBitsNeedTheProcessorMask) {
 
 class MxcsrRestored : public testing::Test {
  protected:
-  void TearDown() override { platform::WriteMxcsr(saved_); }
-  const std::uint32_t saved_ = platform::ReadMxcsr();
+  void TearDown() override { WriteMxcsr(saved_); }
+  const std::uint32_t saved_ = ReadMxcsr();
 };
 
-constexpr std::uint32_t kModeBits = platform::kMxcsrFlushToZero | platform::kMxcsrDenormalsAreZero;
+constexpr std::uint32_t kModeBits = kMxcsrFlushToZero | kMxcsrDenormalsAreZero;
 
 TEST_F(MxcsrRestored, InitProcessorFeaturesSetsWhatTheClassAllows) {
-  platform::WriteMxcsr(saved_ & ~kModeBits);
-  const std::uint32_t before = platform::ReadMxcsr();
+  WriteMxcsr(saved_ & ~kModeBits);
+  const std::uint32_t before = ReadMxcsr();
 
   InitProcessorFeatures(0);
-  EXPECT_EQ(platform::ReadMxcsr(), before) << "options 0 only classifies";
+  EXPECT_EQ(ReadMxcsr(), before) << "options 0 only classifies";
 
   InitProcessorFeatures(3);
   std::uint32_t expected = before;
-  if (platform::HasSse(platform::ProcessorClassOfThisProcess())) {
-    expected |= ProcessorFeatureMxcsrBits(3, platform::ReadMxcsrMask());
+  if (HasSse(ProcessorClassOfThisProcess())) {
+    expected |= ProcessorFeatureMxcsrBits(3, ReadMxcsrMask());
   }
-  EXPECT_EQ(platform::ReadMxcsr(), expected);
+  EXPECT_EQ(ReadMxcsr(), expected);
 }
 
 TEST_F(MxcsrRestored, EnableFlushToZeroChangesOnlyBit15) {
-  platform::WriteMxcsr((saved_ & ~kModeBits) | platform::kMxcsrRoundingField);
-  const std::uint32_t before = platform::ReadMxcsr();
+  WriteMxcsr((saved_ & ~kModeBits) | kMxcsrRoundingField);
+  const std::uint32_t before = ReadMxcsr();
   EnableFlushToZero();
-  EXPECT_EQ(platform::ReadMxcsr(), before | platform::kMxcsrFlushToZero);
+  EXPECT_EQ(ReadMxcsr(), before | kMxcsrFlushToZero);
   EnableFlushToZero();
-  EXPECT_EQ(platform::ReadMxcsr(), before | platform::kMxcsrFlushToZero);
+  EXPECT_EQ(ReadMxcsr(), before | kMxcsrFlushToZero);
 }
 
 }  // namespace
-}  // namespace qmr
+}  // namespace qmr::platform
