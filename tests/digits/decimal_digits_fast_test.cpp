@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/digit_paths.h"
 #include "common/sweep.h"
 #include "digits/decimal_digits_exact.h"
 #include "digits/decimal_digits_fast.h"
@@ -17,21 +18,13 @@
 namespace qmr {
 namespace {
 
-std::string Text(const DigitResult& r) {
-  std::string s = std::to_string(static_cast<int>(r.status)) + (r.negative ? " - " : " + ") +
-                  std::to_string(r.exponent) + " ";
-  if (r.status != DigitStatus::ZeroResult) s.append(r.digits, static_cast<std::size_t>(r.count));
-  return s;
-}
-
 // Fraction of requests the fast path answered; fails at the first disagreement.
 double AgreementSweep(RealKind kind, int biasedLow, int biasedHigh, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
   const int fractionBits = kind == RealKind::Binary32 ? 23 : 52;
-  std::vector<char> fastSpace(64);
-  std::vector<char> exactSpace(64);
+  const test::PathUnderTest run{.path = GenerateDigitsFast, .name = "fast", .digitsOnly = false};
+  test::PathCounts counts;
   const std::uint64_t count = test::SweepCount(200000);
-  std::uint64_t answered = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint64_t biased = static_cast<std::uint64_t>(biasedLow) +
                                  rng() % static_cast<std::uint64_t>(biasedHigh - biasedLow + 1);
@@ -45,19 +38,9 @@ double AgreementSweep(RealKind kind, int biasedLow, int biasedHigh, std::uint64_
     request.fixed = (i & 1) != 0;
     request.maxSignificant = request.fixed ? 40 : 1 + static_cast<std::int32_t>(rng() % 18);
     request.fractionDigits = static_cast<std::int32_t>(rng() % 12);
-    DigitResult fast;
-    if (!GenerateDigitsFast(request, fastSpace, fast)) continue;
-    ++answered;
-    const DigitResult exact = GenerateDigitsExact(request, exactSpace);
-    if (Text(fast) != Text(exact)) {
-      ADD_FAILURE() << "bits 0x" << std::hex << bits << std::dec << " fixed " << request.fixed
-                    << " maxSignificant " << request.maxSignificant << " fractionDigits "
-                    << request.fractionDigits << " mode " << static_cast<int>(request.rounding) << "\n fast  "
-                    << Text(fast) << "\n exact " << Text(exact);
-      return 0;
-    }
+    if (!test::AgreesInMode(run, request, counts)) return 0;
   }
-  return static_cast<double>(answered) / static_cast<double>(count);
+  return static_cast<double>(counts.answered) / static_cast<double>(count);
 }
 
 TEST(DecimalDigitsFast, AgreesWithTheExactPathAndAnswersMostTypicalRequests) {
@@ -100,12 +83,12 @@ TEST(DecimalDigitsFast, DecidesExactTiesThroughExactPowersOfTen) {
   std::vector<char> workspace(64);
   DigitResult r;
   ASSERT_TRUE(GenerateDigitsFast({RealValue::FromDouble(0.125), false, 2, 0}, workspace, r));
-  EXPECT_EQ(Text(r), "0 + 0 12");
+  EXPECT_EQ(test::DigitText(r), "0 + 0 12");
   ASSERT_TRUE(GenerateDigitsFast({RealValue::FromDouble(0.375), false, 2, 0}, workspace, r));
-  EXPECT_EQ(Text(r), "0 + 0 38");
+  EXPECT_EQ(test::DigitText(r), "0 + 0 38");
   ASSERT_TRUE(GenerateDigitsFast({RealValue::FromDouble(1234.5), true, 10, 0, RoundingMode::NearestAway},
                                  workspace, r));
-  EXPECT_EQ(Text(r), "0 + 4 1235");
+  EXPECT_EQ(test::DigitText(r), "0 + 4 1235");
 }
 
 // RoundDigitsFast against the exact path: random bit patterns over the whole

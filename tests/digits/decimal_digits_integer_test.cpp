@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/digit_paths.h"
 #include "common/sweep.h"
 #include "digits/decimal_digits_exact.h"
 #include "digits/decimal_digits_integer.h"
@@ -19,16 +20,7 @@ namespace {
 
 using u128 = unsigned __int128;
 
-constexpr RoundingMode kModes[] = {RoundingMode::NearestEven, RoundingMode::TowardZero, RoundingMode::Up,
-                                   RoundingMode::Down, RoundingMode::NearestAway};
 constexpr RealKind kKinds[] = {RealKind::Binary32, RealKind::Binary64, RealKind::Binary128};
-
-std::string Text(const DigitResult& r) {
-  std::string s = std::to_string(static_cast<int>(r.status)) + (r.negative ? " - " : " + ") +
-                  std::to_string(r.exponent) + " ";
-  if (r.status != DigitStatus::ZeroResult) s.append(r.digits, static_cast<std::size_t>(r.count));
-  return s;
-}
 
 std::string Decimal(u128 x) {
   std::string s;
@@ -64,55 +56,37 @@ u128 RandomWhole(std::mt19937_64& rng, RealKind kind, int length) {
   return m << (length - kept);
 }
 
-struct Counts {
-  std::uint64_t requests = 0;
-  std::uint64_t ties = 0;  // NearestEven and NearestAway disagreed
-};
-
 // Every mode of `request`; fails (and returns false) at the first request the
-// path declines or answers differently from the exact path.
-bool Agrees(DigitRequest request, const std::string& label, Counts& counts) {
-  std::vector<char> mine(128);
+// path declines or answers differently from the exact path. Significant-digit
+// requests of at most 19 digits are also held to the rounded integer form.
+bool Agrees(DigitRequest request, const std::string& label, test::PathCounts& counts) {
+  const test::PathUnderTest run{
+      .path = GenerateDigitsInteger, .name = "integer", .mustAnswer = true, .digitsOnly = false};
+  if (!test::AgreesInEveryMode(run, request, counts, label)) return false;
+  if (request.fixed || request.maxSignificant > 19) return true;
   std::vector<char> exact(128);
-  std::string nearest[2];
-  for (RoundingMode mode : kModes) {
+  for (RoundingMode mode : test::kEveryMode) {
     request.rounding = mode;
-    ++counts.requests;
-    DigitResult got;
-    const bool answered = GenerateDigitsInteger(request, mine, got);
-    const std::string want = Text(GenerateDigitsExact(request, exact));
-    if (!answered || Text(got) != want) {
-      ADD_FAILURE() << label << " fixed " << request.fixed << " maxSignificant " << request.maxSignificant
-                    << " fractionDigits " << request.fractionDigits << " mode " << static_cast<int>(mode)
-                    << "\n integer " << (answered ? Text(got) : "declined") << "\n exact   " << want;
+    RoundedDigits rounded;
+    const DigitResult e = GenerateDigitsExact(request, exact);
+    const std::string wantRounded =
+        std::string(e.digits, static_cast<std::size_t>(e.count)) + " " + std::to_string(e.exponent);
+    const bool took = RoundDigitsInteger(Decode(request.value), request.maxSignificant, mode, rounded);
+    if (!took || std::to_string(rounded.q) + " " + std::to_string(rounded.exponent) != wantRounded) {
+      ADD_FAILURE() << label << " maxSignificant " << request.maxSignificant << " mode "
+                    << static_cast<int>(mode) << "\n rounded "
+                    << (took ? std::to_string(rounded.q) : "declined") << " " << rounded.exponent
+                    << "\n exact   " << wantRounded;
       return false;
     }
-    // The rounded integer form, for significant-digit requests of at most 19 digits.
-    if (!request.fixed && request.maxSignificant <= 19) {
-      RoundedDigits rounded;
-      const DigitResult e = GenerateDigitsExact(request, exact);
-      const std::string wantRounded =
-          std::string(e.digits, static_cast<std::size_t>(e.count)) + " " + std::to_string(e.exponent);
-      const bool took = RoundDigitsInteger(Decode(request.value), request.maxSignificant, mode, rounded);
-      if (!took || std::to_string(rounded.q) + " " + std::to_string(rounded.exponent) != wantRounded) {
-        ADD_FAILURE() << label << " maxSignificant " << request.maxSignificant << " mode "
-                      << static_cast<int>(mode) << "\n rounded "
-                      << (took ? std::to_string(rounded.q) : "declined") << " " << rounded.exponent
-                      << "\n exact   " << wantRounded;
-        return false;
-      }
-    }
-    if (mode == RoundingMode::NearestEven) nearest[0] = want;
-    if (mode == RoundingMode::NearestAway) nearest[1] = want;
   }
-  if (nearest[0] != nearest[1]) ++counts.ties;
   return true;
 }
 
 TEST(DecimalDigitsInteger, AnswersEveryWholeNumberLikeTheExactPath) {
   std::mt19937_64 rng(0x1A7E6E5);
   const std::uint64_t count = test::SweepCount(200000);
-  Counts counts;
+  test::PathCounts counts;
   for (std::uint64_t i = 0; i < count; ++i) {
     const RealKind kind = kKinds[i % 3];
     const int length = 1 + static_cast<int>(rng() % 128);
@@ -131,7 +105,7 @@ TEST(DecimalDigitsInteger, AnswersEveryWholeNumberLikeTheExactPath) {
     }
     if (!Agrees(request, Decimal(n), counts)) return;
   }
-  EXPECT_GT(counts.ties, 0u);
+  EXPECT_GT(counts.tiesSeen, 0u);
 }
 
 // n = u * 10^d / 2: with u odd the part below the last place 10^d is exactly
@@ -140,7 +114,7 @@ TEST(DecimalDigitsInteger, AnswersEveryWholeNumberLikeTheExactPath) {
 TEST(DecimalDigitsInteger, DecidesExactTiesAndCuts) {
   std::mt19937_64 rng(0x1A7E71E);
   const std::uint64_t count = test::SweepCount(100000);
-  Counts counts;
+  test::PathCounts counts;
   for (std::uint64_t i = 0; i < count; ++i) {
     const RealKind kind = kKinds[i % 3];
     const int p = Precision(kind);
@@ -171,7 +145,7 @@ TEST(DecimalDigitsInteger, DecidesExactTiesAndCuts) {
     }
     if (!Agrees(request, Decimal(n), counts)) return;
   }
-  EXPECT_GT(counts.ties, count / 8) << "exact ties reached";
+  EXPECT_GT(counts.tiesSeen, count / 8) << "exact ties reached";
 }
 
 TEST(DecimalDigitsInteger, DeclinesAllButWholeNumbersBelow2To128) {
@@ -204,12 +178,12 @@ TEST(DecimalDigitsInteger, DeclinesAllButWholeNumbersBelow2To128) {
   const RealValue largest = RealValue::FromBits32(0x7F7FFFFF);
   DigitResult r;
   ASSERT_TRUE(GenerateDigitsInteger({largest, false, 9, 0}, workspace, r));
-  EXPECT_EQ(Text(r), "0 + 39 340282347");
+  EXPECT_EQ(test::DigitText(r), "0 + 39 340282347");
   // Fixed-point with the last place at 10^39: the value is below one half of it.
   ASSERT_TRUE(GenerateDigitsInteger({largest, true, 100, -39, RoundingMode::NearestAway}, workspace, r));
-  EXPECT_EQ(Text(r), "11 + 0 ");
+  EXPECT_EQ(test::DigitText(r), "11 + 0 ");
   ASSERT_TRUE(GenerateDigitsInteger({largest, true, 100, -39, RoundingMode::Up}, workspace, r));
-  EXPECT_EQ(Text(r), "0 + 40 1");
+  EXPECT_EQ(test::DigitText(r), "0 + 40 1");
 }
 
 }  // namespace

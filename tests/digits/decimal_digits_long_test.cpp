@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/digit_paths.h"
 #include "common/sweep.h"
 #include "digits/decimal_digits_exact.h"
 #include "digits/decimal_digits_integer.h"
@@ -25,21 +26,6 @@ namespace {
 
 using u128 = unsigned __int128;
 
-constexpr RoundingMode kModes[] = {RoundingMode::NearestEven, RoundingMode::TowardZero, RoundingMode::Up,
-                                   RoundingMode::Down, RoundingMode::NearestAway};
-
-std::string Text(const DigitResult& r) {
-  std::string s = std::to_string(static_cast<int>(r.status)) + (r.negative ? " - " : " + ") +
-                  std::to_string(r.exponent) + " ";
-  if (r.status != DigitStatus::ZeroResult) s.append(r.digits, static_cast<std::size_t>(r.count));
-  return s;
-}
-
-u128 Pow(u128 base, int exponent) {
-  u128 p = 1;
-  for (int i = 0; i < exponent; ++i) p *= base;
-  return p;
-}
 
 enum class Family { AnyFinite, Typical, Subnormal, NearPowerOfTen, Tie, ExactCut };
 
@@ -74,8 +60,8 @@ bool AtTheCut(std::mt19937_64& rng, RealKind kind, bool tie, Sample& out) {
   out.family = tie ? Family::Tie : Family::ExactCut;
   out.digits = 19 + static_cast<int>(rng() % 19);
   const int s = static_cast<int>(rng() % 56);
-  const u128 five = Pow(5, s);
-  const u128 top = Pow(10, out.digits);
+  const u128 five = test::Power(5, s);
+  const u128 top = test::Power(10, out.digits);
   const u128 low = tie ? 2 * (top / 10) + 1 : top / 10;
   const u128 high = tie ? 2 * top - 1 : top - 1;
   const u128 wLow = (low + five - 1) / five;
@@ -159,43 +145,17 @@ DigitRequest RequestFor(std::mt19937_64& rng, const Sample& sample, std::uint64_
   return r;
 }
 
-struct SweepCounts {
-  std::uint64_t requests = 0;
-  std::uint64_t answered = 0;
-  std::uint64_t tiesSeen = 0;  // NearestEven and NearestAway disagreed
-};
-
 // Fails at the first disagreement.
-SweepCounts Sweep(RealKind kind, std::uint64_t seed, std::uint64_t values, bool awayFromCuts) {
+test::PathCounts Sweep(RealKind kind, std::uint64_t seed, std::uint64_t values, bool awayFromCuts) {
   std::mt19937_64 rng(seed);
-  std::vector<char> mine(128);
-  std::vector<char> exact(128);
-  SweepCounts counts;
+  // Away from the cuts, whole numbers are left to their own path.
+  const test::PathUnderTest run{.path = GenerateDigitsLong,
+                                .name = "long",
+                                .leaveTo = awayFromCuts ? GenerateDigitsInteger : nullptr};
+  test::PathCounts counts;
   for (std::uint64_t i = 0; i < values; ++i) {
     const Sample sample = MakeSample(rng, kind, awayFromCuts ? i % 4 : i);
-    DigitRequest request = RequestFor(rng, sample, i);
-    std::string nearest[2];
-    for (RoundingMode mode : kModes) {
-      request.rounding = mode;
-      const DigitResult expected = GenerateDigitsExact(request, exact);
-      if (mode == RoundingMode::NearestEven) nearest[0] = Text(expected);
-      if (mode == RoundingMode::NearestAway) nearest[1] = Text(expected);
-      if (expected.status != DigitStatus::DigitsReady) continue;
-      DigitResult got;
-      // Away from the cuts, whole numbers are left to their own path.
-      if (awayFromCuts && GenerateDigitsInteger(request, mine, got)) continue;
-      ++counts.requests;
-      if (!GenerateDigitsLong(request, mine, got)) continue;
-      ++counts.answered;
-      if (Text(got) != Text(expected)) {
-        ADD_FAILURE() << "bits 0x" << std::hex << sample.value.bits.lo << std::dec << " fixed "
-                      << request.fixed << " maxSignificant " << request.maxSignificant << " fractionDigits "
-                      << request.fractionDigits << " mode " << static_cast<int>(mode) << "\n long  "
-                      << Text(got) << "\n exact " << Text(expected);
-        return counts;
-      }
-    }
-    if (nearest[0] != nearest[1]) ++counts.tiesSeen;
+    if (!test::AgreesInEveryMode(run, RequestFor(rng, sample, i), counts)) break;
   }
   return counts;
 }
@@ -210,7 +170,7 @@ class DecimalDigitsLongSweep : public testing::TestWithParam<Shard> {};
 // 2,000,000 values, each in all five modes, in shards that run side by side.
 TEST_P(DecimalDigitsLongSweep, AgreesWithTheExactPathInEveryMode) {
   const std::uint64_t values = test::SweepCount(500000);
-  const SweepCounts counts = Sweep(GetParam().kind, GetParam().seed, values, false);
+  const test::PathCounts counts = Sweep(GetParam().kind, GetParam().seed, values, false);
   if (HasFailure()) return;
   // Half the values are at or next to an exact cut; those through an exact
   // power of ten (all true ties at these lengths) are decided too.
@@ -227,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Shards, DecimalDigitsLongSweep,
 TEST(DecimalDigitsLong, AnswersAlmostEverythingAwayFromTheCut) {
   for (RealKind kind : {RealKind::Binary32, RealKind::Binary64}) {
     const std::uint64_t values = test::SweepCount(40000);
-    const SweepCounts counts = Sweep(kind, 0x10A6B00 + static_cast<std::uint64_t>(kind), values, true);
+    const test::PathCounts counts = Sweep(kind, 0x10A6B00 + static_cast<std::uint64_t>(kind), values, true);
     if (HasFailure()) return;
     EXPECT_GT(static_cast<double>(counts.answered) / static_cast<double>(counts.requests), 0.999);
   }
@@ -295,7 +255,7 @@ TEST(DecimalDigitsLong, DecidesTiesThroughExactPowersOfTen) {
   for (const Case& c : cases) {
     DigitResult r;
     ASSERT_TRUE(GenerateDigitsLong(c.request, workspace, r)) << c.label;
-    EXPECT_EQ(Text(r), c.expected) << c.label;
+    EXPECT_EQ(test::DigitText(r), c.expected) << c.label;
   }
 }
 

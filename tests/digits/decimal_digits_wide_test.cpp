@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/digit_paths.h"
 #include "common/sweep.h"
 #include "digits/decimal_digits_exact.h"
 #include "digits/decimal_digits_wide.h"
@@ -24,30 +25,8 @@ using u128 = unsigned __int128;
 
 constexpr int kFractionBits = 112;
 constexpr u128 kFractionMask = (static_cast<u128>(1) << kFractionBits) - 1;
-constexpr RoundingMode kModes[] = {RoundingMode::NearestEven, RoundingMode::TowardZero, RoundingMode::Up,
-                                   RoundingMode::Down, RoundingMode::NearestAway};
-
-std::string Text(const DigitResult& r) {
-  std::string s = std::to_string(static_cast<int>(r.status)) + (r.negative ? " - " : " + ") +
-                  std::to_string(r.exponent) + " ";
-  if (r.status != DigitStatus::ZeroResult) s.append(r.digits, static_cast<std::size_t>(r.count));
-  return s;
-}
-
-std::string Hex(u128 bits) {
-  char text[40];
-  std::snprintf(text, sizeof text, "0x%016llX%016llX", static_cast<unsigned long long>(bits >> 64),
-                static_cast<unsigned long long>(bits));
-  return text;
-}
 
 u128 RandomBits(std::mt19937_64& rng) { return (static_cast<u128>(rng()) << 64) | rng(); }
-
-u128 Pow(u128 base, int exponent) {
-  u128 p = 1;
-  for (int i = 0; i < exponent; ++i) p *= base;
-  return p;
-}
 
 int BitWidth(u128 x) {
   const auto hi = static_cast<std::uint64_t>(x >> 64);
@@ -87,8 +66,8 @@ Sample AtTheCut(std::mt19937_64& rng, bool tie) {
     out.family = tie ? Family::Tie : Family::ExactCut;
     out.digits = 34 + static_cast<int>(rng() % 4);
     const int s = static_cast<int>(rng() % 56);
-    const u128 five = Pow(5, s);
-    const u128 top = Pow(10, out.digits);
+    const u128 five = test::Power(5, s);
+    const u128 top = test::Power(10, out.digits);
     // Tie: 5^s w in [2 * 10^(d-1) + 1, 2 * 10^d); ExactCut: in [10^(d-1), 10^d).
     const u128 low = tie ? 2 * (top / 10) + 1 : top / 10;
     const u128 high = tie ? 2 * top - 1 : top - 1;
@@ -149,12 +128,6 @@ Sample MakeSample(std::mt19937_64& rng, std::uint64_t i) {
   }
 }
 
-struct SweepCounts {
-  std::uint64_t requests = 0;
-  std::uint64_t answered = 0;
-  std::uint64_t tiesSeen = 0;  // NearestEven and NearestAway disagreed: an exact tie
-};
-
 DigitRequest RequestFor(std::mt19937_64& rng, const Sample& sample, std::uint64_t i) {
   DigitRequest r;
   r.value = RealValue::FromBinary128(FromBits(sample.bits));
@@ -208,37 +181,19 @@ DigitRequest KeepsDigits(std::mt19937_64& rng, const Sample& sample, std::uint64
 using RequestMaker = DigitRequest (*)(std::mt19937_64&, const Sample&, std::uint64_t);
 
 // Fails at the first disagreement.
-SweepCounts Sweep(std::uint64_t seed, std::uint64_t values, bool (*keep)(Family), RequestMaker makeRequest) {
+test::PathCounts Sweep(std::uint64_t seed, std::uint64_t values, bool (*keep)(Family), RequestMaker makeRequest) {
   std::mt19937_64 rng(seed);
-  std::vector<char> wide(64);
-  std::vector<char> exact(64);
-  SweepCounts counts;
+  const test::PathUnderTest run{.path = GenerateDigitsWide, .name = "wide", .digitsOnly = false};
+  test::PathCounts counts;
   for (std::uint64_t i = 0; i < values;) {
     const Sample sample = MakeSample(rng, i);
     if (!keep(sample.family) || (sample.bits & ~(static_cast<u128>(1) << 127)) >> kFractionBits == 0x7FFF) {
       ++i;
       continue;
     }
-    DigitRequest request = makeRequest(rng, sample, i);
+    const DigitRequest request = makeRequest(rng, sample, i);
     ++i;
-    std::string nearest[2];
-    for (RoundingMode mode : kModes) {
-      request.rounding = mode;
-      const DigitResult expected = GenerateDigitsExact(request, exact);
-      if (mode == RoundingMode::NearestEven) nearest[0] = Text(expected);
-      if (mode == RoundingMode::NearestAway) nearest[1] = Text(expected);
-      ++counts.requests;
-      DigitResult got;
-      if (!GenerateDigitsWide(request, wide, got)) continue;
-      ++counts.answered;
-      if (Text(got) != Text(expected)) {
-        ADD_FAILURE() << "bits " << Hex(sample.bits) << " fixed " << request.fixed << " maxSignificant "
-                      << request.maxSignificant << " fractionDigits " << request.fractionDigits << " mode "
-                      << static_cast<int>(mode) << "\n wide  " << Text(got) << "\n exact " << Text(expected);
-        return counts;
-      }
-    }
-    if (nearest[0] != nearest[1]) ++counts.tiesSeen;
+    if (!test::AgreesInEveryMode(run, request, counts)) break;
   }
   return counts;
 }
@@ -252,7 +207,7 @@ class DecimalDigitsWideSweep : public testing::TestWithParam<int> {};
 
 TEST_P(DecimalDigitsWideSweep, AgreesWithTheExactPathInEveryMode) {
   const std::uint64_t values = test::SweepCount(kShardValues);
-  const SweepCounts counts =
+  const test::PathCounts counts =
       Sweep(0x3128A000 + static_cast<std::uint64_t>(GetParam()), values, &Any, &RequestFor);
   if (HasFailure()) return;
   // Three eighths of the values are exact or near ties and exact cuts, half
@@ -268,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Shards, DecimalDigitsWideSweep, testing::Range(0, 8));
 
 TEST(DecimalDigitsWide, AnswersAlmostEverythingAwayFromTheCut) {
   const std::uint64_t values = test::SweepCount(20000);
-  const SweepCounts counts = Sweep(
+  const test::PathCounts counts = Sweep(
       0x3128B000, values,
       [](Family f) { return f == Family::AnyFinite || f == Family::Subnormal || f == Family::Extreme; },
       &KeepsDigits);
@@ -284,7 +239,7 @@ TEST(DecimalDigitsWide, DecidesExactTiesThroughExactPowersOfTen) {
     const char* expected;
   };
   // 10^33 + 1/2: a tie at 34 digits (2 * 10^33 + 1 < 2^113).
-  const RealValue tie34 = RealValue::FromBinary128(FromBits(Encode(2 * Pow(10, 33) + 1, -1)));
+  const RealValue tie34 = RealValue::FromBinary128(FromBits(Encode(2 * test::Power(10, 33) + 1, -1)));
   // 1 + 2^-112 = 1.000000000000000000000000000000000192592994...
   const RealValue aboveOne = RealValue::FromBinary128(MakeBinary128(0x3FFF000000000000, 1));
   const Case cases[] = {
@@ -313,7 +268,7 @@ TEST(DecimalDigitsWide, DecidesExactTiesThroughExactPowersOfTen) {
   for (const Case& c : cases) {
     DigitResult r;
     ASSERT_TRUE(GenerateDigitsWide(c.request, workspace, r)) << c.label;
-    EXPECT_EQ(Text(r), c.expected) << c.label;
+    EXPECT_EQ(test::DigitText(r), c.expected) << c.label;
   }
 }
 
@@ -324,7 +279,7 @@ TEST(DecimalDigitsWide, DeclinesWhatItCannotDecide) {
   };
   // 10^40 is exact in binary128 (5^40 < 2^113); 34 digits need 10^-7, which
   // is held inexactly, so the exact cut cannot be told from its neighbours.
-  const RealValue tenToThe40 = RealValue::FromBinary128(FromBits(Encode(Pow(5, 40), 40)));
+  const RealValue tenToThe40 = RealValue::FromBinary128(FromBits(Encode(test::Power(5, 40), 40)));
   const Case cases[] = {
       {"binary64 is not taken", {RealValue::FromDouble(0.1), false, 30, 0}},
       {"exact integer through an inexact power of ten", {tenToThe40, false, 34, 0}},
