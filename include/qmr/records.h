@@ -200,7 +200,7 @@ consteval bool RequireItem() {
                       std::is_enum_v<U> || std::is_pointer_v<U> || std::same_as<U, std::nullptr_t>,
                   "qmr: not an item: pass bool, a signed integer, float, double, __float128, a string, "
                   "qmr::Item or a contiguous array of them");
-    return ScalarItem<U>;
+    return true;  // the assertion above has said what is wrong
   }
 }
 
@@ -266,7 +266,7 @@ constexpr void CheckPairing(const std::vector<std::uint8_t>& program) {
       if (index >= kMaxChecked) return;
       if (classes[a] == ItemClass::unknown) continue;
       const DescriptorClass descriptor = pairing.For(index);
-      if (!Takes(descriptor, classes[a])) item_does_not_fit_its_edit_descriptor(index, classes[a], descriptor);
+      if (!Takes(descriptor, classes[a])) ItemDoesNotFitItsEditDescriptor(index, classes[a], descriptor);
     }
   }
 }
@@ -316,7 +316,7 @@ class FormatString {
     std::vector<std::uint8_t> program;
     detail::FormatCompiler compiler(text_, program);
     if (!compiler.Run()) {
-      detail::format_text_is_wrong_at_column(compiler.fault().column, compiler.fault().mistake);
+      detail::FormatTextIsWrongAtColumn(compiler.fault().column, compiler.fault().mistake);
     }
     detail::CheckPairing<Items...>(program);
     if (program.size() <= detail::kInlineProgramBytes) {
@@ -472,7 +472,7 @@ Item::Item(T&& value) noexcept {
                 "that outlives the write");
   static_assert(!(!detail::ScalarItem<U> && Writable<U>),
                 "qmr: an Item is one item: pass the array to the write itself");
-  if constexpr (detail::RequireItem<U>()) {
+  if constexpr (detail::RequireItem<U>() && detail::ScalarItem<U>) {
     if constexpr (detail::kIsString<U>) {
       const detail::Argument text = detail::ArgumentOf<U>(value);
       kind_ = Kind::Character;

@@ -28,9 +28,26 @@ enum class DescriptorClass : std::uint8_t {
   none,
 };
 
-// Why a literal format does not compile with these items: the call in the
-// diagnostic names the item (0-based), its class and the descriptor's.
-void item_does_not_fit_its_edit_descriptor(std::size_t item, ItemClass item_is, DescriptorClass descriptor_is);
+// Why a literal format does not compile with these items: the evaluation
+// reads one element past the array named after the pairing at the item's
+// number (1-based), which the diagnostic shows ("array subscript value '2'
+// is outside the bounds of array 'an_integer_under_F_E_D_EN_or_ES_at_item_number'").
+namespace item_mismatches {
+inline constexpr char a_logical_under_A_at_item_number[1] = {};
+inline constexpr char a_logical_under_I_at_item_number[1] = {};
+inline constexpr char a_logical_under_B_O_or_Z_at_item_number[1] = {};
+inline constexpr char a_logical_under_F_E_D_EN_or_ES_at_item_number[1] = {};
+inline constexpr char an_integer_under_A_at_item_number[1] = {};
+inline constexpr char an_integer_under_L_at_item_number[1] = {};
+inline constexpr char an_integer_under_F_E_D_EN_or_ES_at_item_number[1] = {};
+inline constexpr char a_real_under_A_at_item_number[1] = {};
+inline constexpr char a_real_under_I_at_item_number[1] = {};
+inline constexpr char a_real_under_L_at_item_number[1] = {};
+inline constexpr char a_string_under_I_at_item_number[1] = {};
+inline constexpr char a_string_under_B_O_or_Z_at_item_number[1] = {};
+inline constexpr char a_string_under_L_at_item_number[1] = {};
+inline constexpr char a_string_under_F_E_D_EN_or_ES_at_item_number[1] = {};
+}  // namespace item_mismatches
 
 constexpr DescriptorClass ClassOf(int code) {
   using enum FormatCode;
@@ -56,6 +73,35 @@ constexpr bool Takes(DescriptorClass descriptor, ItemClass item) {
     case DescriptorClass::none: break;
   }
   return true;
+}
+
+// Stops a constant evaluation naming the pairing and the item (0-based `item`).
+constexpr char ItemDoesNotFitItsEditDescriptor(std::size_t item, ItemClass item_is, DescriptorClass descriptor_is) {
+  using enum DescriptorClass;
+  namespace m = item_mismatches;
+  const std::size_t number = item + 1;
+  switch (item_is) {
+    case ItemClass::logical:
+      if (descriptor_is == characters_A) return m::a_logical_under_A_at_item_number[number];
+      if (descriptor_is == integer_I) return m::a_logical_under_I_at_item_number[number];
+      if (descriptor_is == bits_B_O_Z) return m::a_logical_under_B_O_or_Z_at_item_number[number];
+      return m::a_logical_under_F_E_D_EN_or_ES_at_item_number[number];
+    case ItemClass::integer:
+      if (descriptor_is == characters_A) return m::an_integer_under_A_at_item_number[number];
+      if (descriptor_is == logical_L) return m::an_integer_under_L_at_item_number[number];
+      return m::an_integer_under_F_E_D_EN_or_ES_at_item_number[number];
+    case ItemClass::real:
+      if (descriptor_is == characters_A) return m::a_real_under_A_at_item_number[number];
+      if (descriptor_is == integer_I) return m::a_real_under_I_at_item_number[number];
+      return m::a_real_under_L_at_item_number[number];
+    case ItemClass::characters:
+      if (descriptor_is == integer_I) return m::a_string_under_I_at_item_number[number];
+      if (descriptor_is == bits_B_O_Z) return m::a_string_under_B_O_or_Z_at_item_number[number];
+      if (descriptor_is == logical_L) return m::a_string_under_L_at_item_number[number];
+      return m::a_string_under_F_E_D_EN_or_ES_at_item_number[number];
+    case ItemClass::unknown: break;
+  }
+  return 0;
 }
 
 class DescriptorPairing {

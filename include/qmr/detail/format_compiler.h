@@ -81,36 +81,60 @@ inline constexpr std::int64_t kMaxScaleFactor = 127;
 inline constexpr std::size_t kMaxGroupDepth = 16;
 
 // What is wrong with a format text. The names are the compile-time message:
-// a literal format with a mistake fails to compile in a call that names one
-// of these and the column.
-enum class FormatMistake : std::uint8_t {
-  none,
-  expected_an_opening_parenthesis,
-  expected_a_closing_parenthesis,
-  unexpected_text_after_the_closing_parenthesis,
-  expected_an_edit_descriptor_after_a_comma,
-  expected_a_comma_or_a_closing_parenthesis,
-  number_too_large,
-  expected_a_number,           // `quantity` says which
-  number_out_of_range,         // `quantity` says which, `value` and `bound` how
-  expected_a_scale_factor_after_the_sign,
-  the_count_of_x_must_be_at_least_1,
-  a_repeat_count_must_be_at_least_1,
-  a_repeat_count_cannot_stand_before_literal_text,
-  expected_an_edit_descriptor_after_the_repeat_count,
-  expected_an_edit_descriptor,  // `found` is the character, 0 at the end
-  the_scale_factor_must_be_between_minus_128_and_127,
-  groups_nested_more_than_16_deep,
-  expected_a_closing_parenthesis_for_the_group,  // `bound` is the group's column
-  literal_text_not_closed,                       // `found` is the quote
-  literal_text_longer_than_65535_characters,
-  a_repeat_count_cannot_stand_before_this_descriptor,  // `name`
-  expected_a_count_before_x,
-  expected_a_scale_factor_before_p,
-  unknown_edit_descriptor,  // `found`
-  the_minimum_digits_exceed_the_width,  // `value` m, `bound` w
-  expected_a_point_and_the_digits,      // after `name` and `width`
-};
+// a literal format with a mistake fails to compile reading one element past
+// the array `<mistake>_at_column` at the column, which the diagnostic shows
+// ("array subscript value '4' is outside the bounds of array
+// 'expected_a_closing_parenthesis_at_column'").
+#define QMR_FORMAT_MISTAKES(X) \
+  X(expected_an_opening_parenthesis) \
+  X(expected_a_closing_parenthesis) \
+  X(unexpected_text_after_the_closing_parenthesis) \
+  X(expected_an_edit_descriptor_after_a_comma) \
+  X(expected_a_comma_or_a_closing_parenthesis) \
+  X(number_too_large) \
+  X(expected_a_number)  /* `quantity` says which */ \
+  X(number_out_of_range)  /* `quantity` says which, `value` and `bound` how */ \
+  X(expected_a_scale_factor_after_the_sign) \
+  X(the_count_of_x_must_be_at_least_1) \
+  X(a_repeat_count_must_be_at_least_1) \
+  X(a_repeat_count_cannot_stand_before_literal_text) \
+  X(expected_an_edit_descriptor_after_the_repeat_count) \
+  X(expected_an_edit_descriptor)  /* `found` is the character, 0 at the end */ \
+  X(the_scale_factor_must_be_between_minus_128_and_127) \
+  X(groups_nested_more_than_16_deep) \
+  X(expected_a_closing_parenthesis_for_the_group)  /* `bound` is the group's column */ \
+  X(literal_text_not_closed)  /* `found` is the quote */ \
+  X(literal_text_longer_than_65535_characters) \
+  X(a_repeat_count_cannot_stand_before_this_descriptor)  /* `name` */ \
+  X(expected_a_count_before_x) \
+  X(expected_a_scale_factor_before_p) \
+  X(unknown_edit_descriptor)  /* `found` */ \
+  X(the_minimum_digits_exceed_the_width)  /* `value` m, `bound` w */ \
+  X(expected_a_point_and_the_digits)  /* after `name` and `width` */ \
+
+#define QMR_FORMAT_MISTAKE_ENUMERATOR(name) name,
+enum class FormatMistake : std::uint8_t { none, QMR_FORMAT_MISTAKES(QMR_FORMAT_MISTAKE_ENUMERATOR) };
+#undef QMR_FORMAT_MISTAKE_ENUMERATOR
+
+namespace format_mistakes {
+#define QMR_FORMAT_MISTAKE_ARRAY(name) inline constexpr char name##_at_column[1] = {};
+QMR_FORMAT_MISTAKES(QMR_FORMAT_MISTAKE_ARRAY)
+#undef QMR_FORMAT_MISTAKE_ARRAY
+}  // namespace format_mistakes
+
+// Stops a constant evaluation with the mistake and the column in the message.
+constexpr char FormatTextIsWrongAtColumn(std::int32_t column, FormatMistake mistake) {
+  const auto at = static_cast<std::size_t>(column);
+  switch (mistake) {
+#define QMR_FORMAT_MISTAKE_CASE(name) \
+  case FormatMistake::name: return format_mistakes::name##_at_column[at];
+    QMR_FORMAT_MISTAKES(QMR_FORMAT_MISTAKE_CASE)
+#undef QMR_FORMAT_MISTAKE_CASE
+    case FormatMistake::none: break;
+  }
+  return 0;
+}
+#undef QMR_FORMAT_MISTAKES
 
 // The numbers a descriptor carries, for the messages.
 enum class FormatQuantity : std::uint8_t { none, width, minimum_digits, digits, exponent_digits, column_count };
@@ -125,10 +149,6 @@ struct FormatFault {
   std::int64_t bound = 0;
   char found = 0;
 };
-
-// Why a literal format fails to compile: the call in the diagnostic names
-// the column and the mistake.
-void format_text_is_wrong_at_column(std::int32_t column, FormatMistake mistake);
 
 class FormatCompiler {
  public:
