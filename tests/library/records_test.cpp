@@ -441,6 +441,9 @@ TEST(Records, TheDocumentsExamplesShowWhatTheCallsReturn) {
       EXAMPLE(qmr::WriteList("n=", int64_t{63})),
       EXAMPLE(qmr::WriteList(1.0f, 0.5, true, "x")),
       EXAMPLE(qmr::WriteList("inf=", std::numeric_limits<double>::infinity())),
+      EXAMPLE(qmr::Write("(A, 3I4)", "row", std::array{1, 2, 3})),
+      EXAMPLE(qmr::Write("(5F6.1)", std::vector{1.0, 2.0, 3.0, 4.0, 5.0, 6.0})),
+      EXAMPLE(qmr::Write("(I 1 0, R U, F6.2)", 7, 1.001)),
   };
   std::ifstream in(std::string(QMR_SOURCE_DIR) + "/docs/LIBRARY.md");
   std::stringstream text;
