@@ -1,16 +1,15 @@
 #pragma once
-// The format-text compiler: a format as people write it, "(A, 1P, E15.6)",
-// into the byte code of format_program.h that the walk executes.
-//
-// Encoding rule: an item that carries only a repeat count (or nothing) is a
-// short item when the count fits in 16 bits: format begin/end, group
-// begin/end, "/", ":", A, the sign, blank, decimal and rounding modes.
-// Every item with a width or a value is a long item: the data edit
-// descriptors with a width, kP, nX, Tn, TLn, TRn. Literal text has its own
-// header form. So "(A, 1P, E15.6)" compiles to the report's own program:
+// The format-text compiler for the run time: a format as people write it,
+// "(A, 1P, E15.6)", into the byte code of format_program.h that the walk
+// executes, with a message when the text is not a format. The rules of the
+// text and the byte code it gives are those of the one compiler in
+// <qmr/detail/format_compiler.h>, which the library's literal formats run
+// while a program compiles; so "(A, 1P, E15.6)" compiles to the report's
+// own program:
 //   36000000 48000100 0A000000 01000000 01000000 1F000006 01000000 0F000000 37000000
 //
-// Accepted, letters in either case, blanks ignored outside literal text:
+// Accepted, letters in either case, blanks ignored outside literal text
+// (inside numbers and keywords too: "(I 1 0)" is "(I10)"):
 //   [r]A  [r]Aw  [r]Iw[.m]  [r]Bw[.m]  [r]Ow[.m]  [r]Zw[.m]  [r]Lw
 //   [r]Fw.d  [r]Ew.d[Ee]  [r]Dw.d  [r]ENw.d[Ee]  [r]ESw.d[Ee]  [r]Gw.d[Ee]
 //   nX  Tn  TLn  TRn  'text' or "text" (a doubled quote stands for one)
@@ -22,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <qmr/detail/format_compiler.h>
 
 namespace qmr {
 
@@ -35,5 +36,8 @@ struct FormatCompilation {
 };
 
 FormatCompilation CompileFormatText(std::string_view text);
+
+// What a fault of the compiler means, in words, ending "at column N".
+std::string FormatFaultMessage(const detail::FormatFault& fault);
 
 }  // namespace qmr

@@ -1,11 +1,13 @@
 // The public interface of qmr::records (include/qmr/records.h) over the
-// memory-backed writes: items become OutputItems, a failure becomes an Error
-// that says what went wrong and where.
+// engine's memory writes: the arguments become OutputItems, records go to
+// the caller's receiver, a failure becomes an Error that says what went
+// wrong and where.
 #include <qmr/records.h>
 
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "formats/format_text.h"
 #include "record_area/run_time_error_numbers.h"
@@ -13,22 +15,38 @@
 #include "records/write_items.h"
 
 namespace qmr {
+inline namespace QMR_ABI_NAMESPACE {
+
+static_assert(static_cast<int>(Errc::out_of_memory) == kErrorInsufficientMemory &&
+              static_cast<int>(Errc::item_kind) == kErrorFormatKind &&
+              static_cast<int>(Errc::format_text) == kErrorFormatSyntax &&
+              static_cast<int>(Errc::record_too_long) == kErrorRecordOverflow &&
+              static_cast<int>(Errc::no_data_edit_descriptor) == kErrorFormatNoDataDescriptor &&
+              static_cast<int>(Errc::output_limit) == kErrorOutputLimit);
 
 namespace {
 
-template <class T>
-void Store(unsigned char* to, T value) {
-  static_assert(sizeof(T) <= 16);
-  std::memcpy(to, &value, sizeof value);
-}
+// A list-directed line of n + 1 characters must fit the line limit's 16 bits.
+constexpr std::int32_t kRecordLengthBound = 65535;
+constexpr std::size_t kLongestString = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
-template <class T>
-constexpr Item::Kind IntegerKind() {
-  static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
-  if constexpr (sizeof(T) == 1) return Item::Kind::Int1;
-  if constexpr (sizeof(T) == 2) return Item::Kind::Int2;
-  if constexpr (sizeof(T) == 4) return Item::Kind::Int4;
-  return Item::Kind::Int8;
+// The text of a format or item as a message shows it: control and non-ASCII
+// bytes as \xHH, so that a message is always printable and never cut.
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out.push_back(c);
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 15]);
+    }
+  }
+  return out;
 }
 
 ItemKind InternalKind(Item::Kind kind) {
@@ -46,144 +64,227 @@ ItemKind InternalKind(Item::Kind kind) {
   return ItemKind::Character;
 }
 
-const char* KindName(Item::Kind kind) {
+const char* KindName(ItemKind kind) {
   switch (kind) {
-    case Item::Kind::Logical: return "bool";
-    case Item::Kind::Int1: return "int8_t";
-    case Item::Kind::Int2: return "int16_t";
-    case Item::Kind::Int4: return "int32_t";
-    case Item::Kind::Int8: return "int64_t";
-    case Item::Kind::Real4: return "float";
-    case Item::Kind::Real8: return "double";
-    case Item::Kind::Real16: return "__float128";
-    case Item::Kind::Character: break;
+    case ItemKind::Logical1: return "bool";
+    case ItemKind::Int1: return "int8_t";
+    case ItemKind::Int2: return "int16_t";
+    case ItemKind::Int4: return "int32_t";
+    case ItemKind::Int8: return "int64_t";
+    case ItemKind::Real4: return "float";
+    case ItemKind::Real8: return "double";
+    case ItemKind::Real16: return "__float128";
+    case ItemKind::Character: break;
   }
   return "string";
 }
 
 // What each error number a write can end with means to a user.
-const char* Meaning(int number) {
+std::string Meaning(int number, const Options& options) {
   switch (number) {
     case kErrorFormatKind: return "the item's type does not fit its edit descriptor";
     case kErrorFormatSyntax: return "the format cannot be executed";
-    case kErrorOutputConversion: return "a value does not fit its field";
-    case kErrorRecordOverflow: return "the record is longer than the record length";
+    case kErrorRecordOverflow:
+      if (options.recordLength > 0) {
+        return "the record is longer than the record length (" + std::to_string(options.recordLength) + ")";
+      }
+      return "the record is longer than any record the run time can hold";
     case kErrorFormatNoDataDescriptor: return "items remain but the format has no data edit descriptor";
     case kErrorInsufficientMemory: return "insufficient memory";
-    case kErrorRecordLengthSyntax: return "the record length is not valid";
+    case kErrorOutputLimit:
+      return "the records would pass Options::maxBytes (" + std::to_string(options.maxBytes) + " bytes)";
     default: break;
   }
   return "the write failed";
 }
 
-// Items of one call: the common few on the stack, more on the heap.
-class OutputItems {
- public:
-  OutputItems(const char* operation, std::span<const Item> items) {
-    if (items.size() > small_.size()) heap_.resize(items.size());
-    OutputItem* out = data();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const Item& item = items[i];
-      if (item.length() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw Error(std::string(operation) + ": item " + std::to_string(i) +
-                        " is a string longer than 2147483647 characters",
-                    0, 0, static_cast<std::int32_t>(i), -1);
-      }
-      out[i] =
-          OutputItem{InternalKind(item.kind()), static_cast<std::int32_t>(item.length()), item.address()};
-    }
-  }
-  const OutputItem* data() const { return heap_.empty() ? small_.data() : heap_.data(); }
-  OutputItem* data() { return heap_.empty() ? small_.data() : heap_.data(); }
-
- private:
-  std::array<OutputItem, 8> small_{};
-  std::vector<OutputItem> heap_;
-};
-
-// A list-directed line of n + 1 characters must fit the line limit's 16 bits.
-constexpr std::int32_t kRecordLengthBound = 65535;
-
-MemoryRecordOptions InternalOptions(const char* operation, const Options& options) {
-  if (options.recordLength < 0) {
-    throw Error(std::string(operation) + ": the record length must be 0 (none) or more, not " +
-                    std::to_string(options.recordLength),
-                kErrorRecordLengthSyntax, 0, -1, -1);
-  }
-  // The run time's number for a length its line limit cannot hold (a unit
-  // gets it for such a TROV_FMT_RECL); the words say which limit it is.
-  if (options.recordLength >= kRecordLengthBound) {
-    throw Error(std::string(operation) + ": the record length must be below " +
-                    std::to_string(kRecordLengthBound) + ", not " + std::to_string(options.recordLength) +
-                    " (error " + std::to_string(kErrorInsufficientMemory) + ")",
-                kErrorInsufficientMemory, 0, -1, -1);
-  }
-  // Kinds are never taken by their size here: a caller's integer under F is
-  // a mistake to report, not a real to read from its bits.
-  return MemoryRecordOptions{options.recordLength, false};
+[[noreturn]] void InvalidArgument(const char* operation, const std::string& what, std::int32_t item) {
+  throw Error(std::string(operation) + ": " + what, Errc::invalid_argument, 0, item, -1);
 }
 
-[[noreturn]] void Throw(const char* operation, const MemoryWriteFailure& failure, std::span<const Item> items,
-                        const Format* format) {
-  std::string message = std::string(operation) + ": " + Meaning(failure.number) + " (error " +
+OutputItem Character(const char* operation, const char* text, std::size_t length, std::size_t index) {
+  if (text == nullptr) {
+    InvalidArgument(operation, "item " + std::to_string(index) + " is a null const char*",
+                    static_cast<std::int32_t>(index));
+  }
+  if (length > kLongestString) {
+    InvalidArgument(operation,
+                    "item " + std::to_string(index) + " is a string longer than " +
+                        std::to_string(kLongestString) + " characters",
+                    static_cast<std::int32_t>(index));
+  }
+  return OutputItem{ItemKind::Character, static_cast<std::int32_t>(length), text};
+}
+
+ItemKind NumberKind(detail::ArgumentKind kind) {
+  using enum detail::ArgumentKind;
+  switch (kind) {
+    case Logical: return ItemKind::Logical1;
+    case Int1: return ItemKind::Int1;
+    case Int2: return ItemKind::Int2;
+    case Int4: return ItemKind::Int4;
+    case Int8: return ItemKind::Int8;
+    case Real4: return ItemKind::Real4;
+    case Real8: return ItemKind::Real8;
+    default: break;
+  }
+  return ItemKind::Real16;
+}
+
+std::size_t ElementSize(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::Logical1:
+    case ItemKind::Int1: return 1;
+    case ItemKind::Int2: return 2;
+    case ItemKind::Int4:
+    case ItemKind::Real4: return 4;
+    case ItemKind::Int8:
+    case ItemKind::Real8: return 8;
+    default: break;
+  }
+  return 16;
+}
+
+// The items of one call, arrays spread into their elements: the common few
+// on the stack, more in one allocation.
+class OutputItems {
+ public:
+  OutputItems(const char* operation, std::span<const detail::Argument> arguments) {
+    std::size_t total = 0;
+    for (const detail::Argument& argument : arguments) {
+      total += argument.kind == detail::ArgumentKind::Text ? 1 : argument.count;
+    }
+    if (total > small_.size()) {
+      heap_ = std::make_unique_for_overwrite<OutputItem[]>(total);
+    }
+    OutputItem* out = data();
+    std::size_t index = 0;
+    for (const detail::Argument& argument : arguments) {
+      using enum detail::ArgumentKind;
+      switch (argument.kind) {
+        case Text:
+          out[index] = Character(operation, static_cast<const char*>(argument.data), argument.count, index);
+          ++index;
+          break;
+        case CStrings:
+          for (std::size_t i = 0; i < argument.count; ++i, ++index) {
+            const char* text = static_cast<const char* const*>(argument.data)[i];
+            out[index] = Character(operation, text, text == nullptr ? 0 : std::strlen(text), index);
+          }
+          break;
+        case StringViews:
+          for (std::size_t i = 0; i < argument.count; ++i, ++index) {
+            const std::string_view text = static_cast<const std::string_view*>(argument.data)[i];
+            out[index] = Character(operation, text.data(), text.size(), index);
+          }
+          break;
+        case Strings:
+          for (std::size_t i = 0; i < argument.count; ++i, ++index) {
+            const std::string& text = static_cast<const std::string*>(argument.data)[i];
+            out[index] = Character(operation, text.data(), text.size(), index);
+          }
+          break;
+        case Items:
+          for (std::size_t i = 0; i < argument.count; ++i, ++index) {
+            const Item& item = static_cast<const Item*>(argument.data)[i];
+            if (item.kind() == Item::Kind::Character) {
+              out[index] = Character(operation, static_cast<const char*>(item.address()), item.length(), index);
+            } else {
+              out[index] = OutputItem{InternalKind(item.kind()), 0, item.address()};
+            }
+          }
+          break;
+        default: {
+          const ItemKind kind = NumberKind(argument.kind);
+          const std::size_t size = ElementSize(kind);
+          const auto* bytes = static_cast<const unsigned char*>(argument.data);
+          for (std::size_t i = 0; i < argument.count; ++i, ++index) {
+            out[index] = OutputItem{kind, 0, bytes + i * size};
+          }
+          break;
+        }
+      }
+    }
+    count_ = total;
+  }
+  const OutputItem* data() const { return heap_ ? heap_.get() : small_.data(); }
+  OutputItem* data() { return heap_ ? heap_.get() : small_.data(); }
+  std::size_t size() const { return count_; }
+  ItemKind KindOf(std::int32_t item) const {
+    return item >= 0 && static_cast<std::size_t>(item) < count_ ? data()[item].kind : ItemKind::Character;
+  }
+
+ private:
+  std::array<OutputItem, 16> small_;
+  std::unique_ptr<OutputItem[]> heap_;
+  std::size_t count_ = 0;
+};
+
+MemoryRecordOptions InternalOptions(const char* operation, const Options& options) {
+  if (options.recordLength < 0 || options.recordLength >= kRecordLengthBound) {
+    InvalidArgument(operation,
+                    "Options::recordLength must be 0 (none) or from 1 to " +
+                        std::to_string(kRecordLengthBound - 1) + ", not " + std::to_string(options.recordLength),
+                    -1);
+  }
+  if (options.terminator.size() > std::numeric_limits<std::uint32_t>::max()) {
+    InvalidArgument(operation, "Options::terminator is longer than 4294967295 bytes", -1);
+  }
+  MemoryRecordOptions internal;
+  internal.recordLength = options.recordLength;
+  // Kinds are never taken by their size here: a caller's integer under F is
+  // a mistake to report, not a real to read from its bits.
+  internal.mapKindBySize = false;
+  internal.maxBytes = options.maxBytes;
+  internal.terminatorLength = static_cast<std::uint32_t>(options.terminator.size());
+  return internal;
+}
+
+[[noreturn]] void Throw(const char* operation, const MemoryWriteFailure& failure, const OutputItems& items,
+                        const Options& options, const detail::FormatReference* format) {
+  std::string message = std::string(operation) + ": " + Meaning(failure.number, options) + " (error " +
                         std::to_string(failure.number) + ")";
   if (failure.item >= 0 && static_cast<std::size_t>(failure.item) < items.size()) {
-    message += ", item " + std::to_string(failure.item) + " (" +
-               KindName(items[static_cast<std::size_t>(failure.item)].kind()) + ")";
+    message += ", item " + std::to_string(failure.item) + " (" + KindName(items.KindOf(failure.item)) + ")";
   }
   message += ", record " + std::to_string(failure.record);
-  if (format != nullptr) message += ", format \"" + format->text() + "\"";
-  throw Error(message, failure.number, 0, failure.item, failure.record);
+  if (format != nullptr) message += ", format \"" + Printable(format->text) + "\"";
+  throw Error(message, static_cast<Errc>(failure.number), 0, failure.item, failure.record);
+}
+
+std::vector<std::uint8_t> Compiled(const char* operation, std::string_view text) {
+  FormatCompilation compiled = CompileFormatText(text);
+  if (!compiled.ok()) {
+    throw Error(std::string(operation) + ": " + Printable(compiled.message) + " of \"" + Printable(text) + "\"",
+                Errc::format_text, compiled.column, -1, -1);
+  }
+  return std::move(compiled.program);
 }
 
 }  // namespace
 
-Error::Error(const std::string& message, int number, std::int32_t column, std::int32_t item,
-             std::int32_t record)
-    : std::runtime_error(message), number_(number), column_(column), item_(item), record_(record) {}
+Error::Error(const std::string& message, Errc code, std::int32_t column, std::int32_t item, std::int32_t record)
+    : std::runtime_error(message), code_(code), column_(column), item_(item), record_(record) {}
 
-Format::Format(std::string_view text) : text_(text) {
-  FormatCompilation compiled = CompileFormatText(text);
-  if (!compiled.ok()) {
-    throw Error("qmr::Format: " + compiled.message + " of \"" + text_ + "\"", kErrorFormatSyntax,
-                compiled.column, -1, -1);
+Format::Format(std::string_view text) : text_(text), program_(Compiled("qmr::Format", text)) {}
+
+void detail::WriteRecords(const Options& options, const FormatReference* format,
+                          std::span<const Argument> arguments, RecordReceiver receiver) {
+  const char* operation = format != nullptr ? "qmr::Write" : "qmr::WriteList";
+  const MemoryRecordOptions internal = InternalOptions(operation, options);
+  const OutputItems items(operation, arguments);
+  const qmr::RecordReceiver engineReceiver{receiver.context, receiver.take};
+  MemoryWriteFailure failure;
+  if (format == nullptr) {
+    failure = WriteListRecords(items.data(), items.size(), internal, engineReceiver);
+  } else if (format->program != nullptr) {
+    failure = WriteFormattedRecords(format->program, items.data(), items.size(), internal, engineReceiver);
+  } else {
+    const std::vector<std::uint8_t> program = Compiled(operation, format->text);
+    failure = WriteFormattedRecords(program.data(), items.data(), items.size(), internal, engineReceiver);
   }
-  program_ = std::move(compiled.program);
+  if (failure) Throw(operation, failure, items, options, format);
 }
 
-Item::Item(bool value) noexcept : kind_(Kind::Logical) { value_[0] = value ? 1 : 0; }
-Item::Item(signed char value) noexcept : kind_(IntegerKind<signed char>()) { Store(value_, value); }
-Item::Item(short value) noexcept : kind_(IntegerKind<short>()) { Store(value_, value); }
-Item::Item(int value) noexcept : kind_(IntegerKind<int>()) { Store(value_, value); }
-Item::Item(long value) noexcept : kind_(IntegerKind<long>()) { Store(value_, value); }
-Item::Item(long long value) noexcept : kind_(IntegerKind<long long>()) { Store(value_, value); }
-Item::Item(float value) noexcept : kind_(Kind::Real4) { Store(value_, value); }
-Item::Item(double value) noexcept : kind_(Kind::Real8) { Store(value_, value); }
-Item::Item(__float128 value) noexcept : kind_(Kind::Real16) { Store(value_, value); }
-Item::Item(const char* text) noexcept : Item(std::string_view(text)) {}
-Item::Item(std::string_view text) noexcept
-    : kind_(Kind::Character), length_(text.size()), text_(text.data()) {}
-Item::Item(const std::string& text) noexcept : Item(std::string_view(text)) {}
-
-std::vector<std::string> Write(const Format& format, std::span<const Item> items, const Options& options) {
-  constexpr const char* kOperation = "qmr::Write";
-  const MemoryRecordOptions memoryOptions = InternalOptions(kOperation, options);
-  const OutputItems output(kOperation, items);
-  std::vector<std::string> records;
-  const MemoryWriteFailure failure =
-      WriteFormattedRecords(format.program().data(), output.data(), items.size(), memoryOptions, records);
-  if (failure) Throw(kOperation, failure, items, &format);
-  return records;
-}
-
-std::vector<std::string> WriteList(std::span<const Item> items, const Options& options) {
-  constexpr const char* kOperation = "qmr::WriteList";
-  const MemoryRecordOptions memoryOptions = InternalOptions(kOperation, options);
-  const OutputItems output(kOperation, items);
-  std::vector<std::string> records;
-  const MemoryWriteFailure failure = WriteListRecords(output.data(), items.size(), memoryOptions, records);
-  if (failure) Throw(kOperation, failure, items, nullptr);
-  return records;
-}
-
+}  // namespace QMR_ABI_NAMESPACE
 }  // namespace qmr

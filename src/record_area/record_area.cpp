@@ -42,17 +42,27 @@ IoResult GeometryForRecordLength(std::int64_t n, RecordGeometry& geometry) {
   return {};
 }
 
-RecordArea::~RecordArea() { std::free(buffer_); }
+RecordArea::~RecordArea() {
+  if (ownsBuffer_) std::free(buffer_);
+}
 
-IoResult RecordArea::Open(std::int32_t capacity) {
+IoResult RecordArea::Open(std::int32_t capacity, std::span<char> initial) {
   AreaGuard guard(lock_);
   capacity = std::max(capacity, geometry_.recordBufferLength + kRecordTailRoom);
-  char* buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(capacity)));
-  if (buffer == nullptr) {
-    return {kErrorInsufficientMemory, 0};
+  char* buffer = initial.data();
+  const bool owned = initial.size() < static_cast<std::size_t>(capacity);
+  if (owned) {
+    buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(capacity)));
+    if (buffer == nullptr) {
+      return {kErrorInsufficientMemory, 0};
+    }
+  } else {
+    capacity = static_cast<std::int32_t>(
+        std::min<std::size_t>(initial.size(), std::numeric_limits<std::int32_t>::max()));
   }
-  std::free(buffer_);
+  if (ownsBuffer_) std::free(buffer_);
   buffer_ = buffer;
+  ownsBuffer_ = owned;
   capacity_ = capacity;
   recordStart_ = 0;
   position_ = 0;
@@ -70,8 +80,9 @@ void RecordArea::Close() {
 void RecordArea::Release() {
   AreaGuard guard(lock_);
   open_ = false;
-  std::free(buffer_);
+  if (ownsBuffer_) std::free(buffer_);
   buffer_ = nullptr;
+  ownsBuffer_ = false;
   capacity_ = 0;
 }
 
@@ -97,10 +108,18 @@ bool RecordArea::GrowBuffer(std::int64_t by) {
     return false;
   }
   AreaGuard guard(lock_);
-  auto* grown = static_cast<char*>(std::realloc(buffer_, static_cast<std::size_t>(capacity)));
+  char* grown;
+  if (ownsBuffer_) {
+    grown = static_cast<char*>(std::realloc(buffer_, static_cast<std::size_t>(capacity)));
+  } else {
+    // The caller's initial bytes cannot be resized: the area moves out of them.
+    grown = static_cast<char*>(std::malloc(static_cast<std::size_t>(capacity)));
+    if (grown != nullptr && capacity_ > 0) std::memcpy(grown, buffer_, static_cast<std::size_t>(capacity_));
+  }
   if (grown == nullptr) {
     return false;
   }
+  ownsBuffer_ = true;
   std::memset(grown + capacity_, ' ', static_cast<std::size_t>(by));
   buffer_ = grown;
   capacity_ = static_cast<std::int32_t>(capacity);
@@ -108,6 +127,9 @@ bool RecordArea::GrowBuffer(std::int64_t by) {
 }
 
 IoResult RecordArea::Reserve(std::int32_t characters) {
+  if (!WithinOutputLimit(characters)) {
+    return {outputLimitError_, 0};
+  }
   const std::int64_t end = std::int64_t{recordStart_} + characters + kRecordTailRoom;
   if (end > capacity_ && !GrowBuffer(std::max<std::int64_t>(512, end - capacity_))) {
     return {kErrorInsufficientMemory, 0};
@@ -122,8 +144,18 @@ IoResult RecordArea::Grow(std::int32_t needed) {
   if (geometry_.lengthGiven) {
     return {kErrorRecordOverflow, 0};
   }
-  const std::int64_t growth = std::max<std::int64_t>(
-      {std::int64_t{needed} - geometry_.recordLimit, 512, geometry_.recordBufferLength / 8});
+  if (!WithinOutputLimit(needed)) {
+    return {outputLimitError_, 0};
+  }
+  // Growth in steps keeps a record that grows field by field from being
+  // copied at every field; a step never takes the area further past the cap
+  // than the record itself must go.
+  const std::int64_t shortfall = std::int64_t{needed} - geometry_.recordLimit;
+  const std::uint64_t capRoom = outputLeft_ - perRecord_ - static_cast<std::uint64_t>(geometry_.recordLimit);
+  const std::int64_t growth = std::min<std::int64_t>(
+      std::max<std::int64_t>({shortfall, 512, geometry_.recordBufferLength / 8}),
+      std::max<std::int64_t>(shortfall, static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                            capRoom, std::numeric_limits<std::int32_t>::max()))));
   if (std::int64_t{geometry_.recordBufferLength} + growth > std::numeric_limits<std::int32_t>::max() - 8) {
     return {kErrorInsufficientMemory, 0};
   }
@@ -170,6 +202,10 @@ IoResult RecordArea::Emit(RecordSink& sink) {
   }
   const RecordEnding ending = sink.Ending();
   const std::int32_t length = furthest_;
+  if (!WithinOutputLimit(length)) {
+    return {outputLimitError_, 0};
+  }
+  outputLeft_ -= static_cast<std::uint64_t>(length) + perRecord_;
   const std::int64_t needed = std::int64_t{recordStart_} + length + kRecordTailRoom;
   if (needed > capacity_) {
     if (geometry_.lengthGiven) {

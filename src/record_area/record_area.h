@@ -35,6 +35,7 @@
 // into memory builds its own and shares nothing.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -150,8 +151,13 @@ class RecordArea {
   void SetGeometry(const RecordGeometry& geometry) { geometry_ = geometry; }
 
   // Obtains a buffer of `capacity` bytes (at least the record area and its
-  // tail room) and opens the area; error 41 when memory runs out.
-  IoResult Open(std::int32_t capacity);
+  // tail room) and opens the area; error 41 when memory runs out. The
+  // caller's `initial` bytes serve as that buffer when they are enough (a
+  // write into memory passes a few hundred bytes of its stack, so that a
+  // short record takes no allocation); they must outlive the area's use of
+  // them, which ends when the area grows out of them, is opened again, is
+  // released or is destroyed.
+  IoResult Open(std::int32_t capacity, std::span<char> initial = {});
   std::int32_t Capacity() const { return capacity_; }
   // Takes no more records; the buffer stays where it is. The abort path's
   // close: it allocates and frees nothing. The caller holds the lock.
@@ -206,8 +212,23 @@ class RecordArea {
   // Hands the held records to the sink (nothing when none is held).
   IoResult Flush(RecordSink& sink);
 
+  // Caps what the area may still emit: the records, each counted with
+  // `perRecord` bytes more (its terminator, say), may take `bytes` in all.
+  // Making room for a character past what is left, or emitting a record that
+  // does not fit it, fails with `error` instead, so the buffer never grows
+  // much past the cap. A unit's area has no cap.
+  void LimitOutput(std::uint64_t bytes, std::uint32_t perRecord, int error) {
+    outputLeft_ = bytes;
+    perRecord_ = perRecord;
+    outputLimitError_ = error;
+  }
+
  private:
   void Advance(std::int32_t width);
+  // Whether a record of `characters` characters fits what the cap leaves.
+  bool WithinOutputLimit(std::int64_t characters) const {
+    return static_cast<std::uint64_t>(characters) + perRecord_ <= outputLeft_;
+  }
   bool GrowBuffer(std::int64_t by);
   IoResult HandOn(RecordSink& sink, std::int32_t size);
 
@@ -217,6 +238,7 @@ class RecordArea {
   // The buffer (owned) holds the held records, then the record in progress
   // at `recordStart_`.
   char* buffer_ = nullptr;
+  bool ownsBuffer_ = false;  // false: the caller's initial bytes, or none
   std::int32_t capacity_ = 0;
   std::int32_t recordStart_ = 0;
   std::int32_t position_ = 0;
@@ -225,6 +247,10 @@ class RecordArea {
   // order: a sink whose write fails part-way keeps the records before the
   // last of them that went out whole.
   std::vector<std::int32_t> heldEnds_;
+  // The cap of LimitOutput: none unless set.
+  std::uint64_t outputLeft_ = std::numeric_limits<std::uint64_t>::max();
+  std::uint32_t perRecord_ = 0;
+  int outputLimitError_ = 0;
 };
 
 }  // namespace qmr

@@ -13,27 +13,29 @@ namespace qmr {
 
 namespace {
 
-// Collects each record as a string, without a terminator. Records are never
-// held: each one arrives alone.
-class MemorySink final : public RecordSink {
+// Hands each record, without a terminator, to the caller's receiver.
+// Records are never held: each one arrives alone, as soon as it is finished.
+class ReceiverSink final : public RecordSink {
  public:
-  explicit MemorySink(std::vector<std::string>& records) : RecordSink(*this), records_(records) {}
+  explicit ReceiverSink(RecordReceiver receiver) : RecordSink(*this), receiver_(receiver) {}
   RecordEnding Ending() const { return {}; }
   IoResult Take(const char* data, std::size_t size, std::span<const std::int32_t>) {
-    try {
-      records_.emplace_back(data, size);
-    } catch (const std::bad_alloc&) {
-      return {kErrorInsufficientMemory, 0};
-    }
+    receiver_.take(receiver_.context, data, size);
     return {};
   }
 
  private:
-  std::vector<std::string>& records_;
+  RecordReceiver receiver_;
 };
 
-// An area of the geometry the options give, as a unit's would be.
-IoResult OpenArea(RecordArea& area, const MemoryRecordOptions& options) {
+// Bytes of the caller's stack that hold the record area of a write into
+// memory as long as its records stay short: the 134 columns of the default
+// area and its tail room, with room to grow into.
+constexpr std::size_t kInitialAreaBytes = 512;
+
+// An area of the geometry the options give, as a unit's would be, with the
+// options' cap on what it may emit.
+IoResult OpenArea(RecordArea& area, const MemoryRecordOptions& options, std::span<char> initial) {
   RecordGeometry geometry = kDefaultGeometry;
   if (options.recordLength < 0) {
     return {kErrorRecordLengthSyntax, 0};
@@ -44,7 +46,8 @@ IoResult OpenArea(RecordArea& area, const MemoryRecordOptions& options) {
     }
   }
   area.SetGeometry(geometry);
-  return area.Open(geometry.recordBufferLength + kRecordTailRoom);
+  area.LimitOutput(options.maxBytes, options.terminatorLength, kErrorOutputLimit);
+  return area.Open(geometry.recordBufferLength + kRecordTailRoom, initial);
 }
 
 // Feeds the items to the statement one entry at a time, as a unit
@@ -66,16 +69,32 @@ MemoryWriteFailure Feed(Writer& writer, const OutputItem* items, std::size_t cou
   return {result.number, writer.FailedOnItem() ? failedItem : -1, writer.RecordsEmitted()};
 }
 
+// Appends each record to a vector of strings.
+struct StringsReceiver {
+  explicit StringsReceiver(std::vector<std::string>& into) : records(into), before(into.size()) {}
+  RecordReceiver Receiver() {
+    return {&records, [](void* context, const char* data, std::size_t size) {
+              static_cast<std::vector<std::string>*>(context)->emplace_back(data, size);
+            }};
+  }
+  MemoryWriteFailure OutOfMemory() const {
+    return {kErrorInsufficientMemory, -1, static_cast<std::int32_t>(records.size() - before)};
+  }
+  std::vector<std::string>& records;
+  std::size_t before;
+};
+
 }  // namespace
 
 MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, const OutputItem* items,
                                          std::size_t count, const MemoryRecordOptions& options,
-                                         std::vector<std::string>& records) {
+                                         RecordReceiver receiver) {
+  char initial[kInitialAreaBytes];
   RecordArea area(RecordLock::None());
-  if (IoResult result = OpenArea(area, options)) {
+  if (IoResult result = OpenArea(area, options, initial)) {
     return {result.number, -1, 0};
   }
-  MemorySink sink(records);
+  ReceiverSink sink(receiver);
   const std::uint32_t statementOptions =
       options.mapKindBySize ? kStatementOptions : kStatementOptions & ~kOptionMapKindBySize;
   FormattedRecordWriter writer(area, sink, program, statementOptions);
@@ -85,14 +104,36 @@ MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, const Outp
 }
 
 MemoryWriteFailure WriteListRecords(const OutputItem* items, std::size_t count,
-                                    const MemoryRecordOptions& options, std::vector<std::string>& records) {
+                                    const MemoryRecordOptions& options, RecordReceiver receiver) {
+  char initial[kInitialAreaBytes];
   RecordArea area(RecordLock::None());
-  if (IoResult result = OpenArea(area, options)) {
+  if (IoResult result = OpenArea(area, options, initial)) {
     return {result.number, -1, 0};
   }
-  MemorySink sink(records);
+  ReceiverSink sink(receiver);
   ListRecordWriter writer(area, sink, kStatementOptions);
   return Feed(writer, items, count);
+}
+
+MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, const OutputItem* items,
+                                         std::size_t count, const MemoryRecordOptions& options,
+                                         std::vector<std::string>& records) {
+  StringsReceiver strings(records);
+  try {
+    return WriteFormattedRecords(program, items, count, options, strings.Receiver());
+  } catch (const std::bad_alloc&) {
+    return strings.OutOfMemory();
+  }
+}
+
+MemoryWriteFailure WriteListRecords(const OutputItem* items, std::size_t count,
+                                    const MemoryRecordOptions& options, std::vector<std::string>& records) {
+  StringsReceiver strings(records);
+  try {
+    return WriteListRecords(items, count, options, strings.Receiver());
+  } catch (const std::bad_alloc&) {
+    return strings.OutOfMemory();
+  }
 }
 
 }  // namespace qmr

@@ -1,15 +1,24 @@
 #pragma once
 // Write statements into memory: the records a formatted or list-directed
-// write statement makes on a unit, collected as strings, with no unit, no
-// lock and no process-wide state.
+// write statement makes on a unit, handed one by one to the caller, with no
+// unit, no lock and no process-wide state.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "records/write_items.h"
 
 namespace qmr {
+
+// Where the records of a write into memory go, each as it is finished.
+struct RecordReceiver {
+  void* context = nullptr;
+  // One finished record, without terminator. May throw: the write then ends
+  // by that exception, leaking nothing.
+  void (*take)(void* context, const char* data, std::size_t size) = nullptr;
+};
 
 struct MemoryRecordOptions {
   // 0: the geometry of a unit without TROV_FMT_RECL; n > 0: the geometry
@@ -20,7 +29,19 @@ struct MemoryRecordOptions {
   // round. Off, such an item is error 61 (what a caller who is not the
   // program expects: F8.2 of 42 is a mistake, not 2^-149 x 42).
   bool mapKindBySize = true;
+  // The most bytes one write may produce, each record counted with
+  // `terminatorLength` more. A write that would pass it fails with
+  // kErrorOutputLimit before a record past it is handed on, and before its
+  // record in progress has taken much more memory than the cap. With a
+  // terminator length of 0 an empty record costs nothing: only a length of
+  // 1 or more bounds how many records, and so how much time, a format such
+  // as "(2000000000/)" may take.
+  std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max();
+  std::uint32_t terminatorLength = 0;
 };
+
+// A library-only error number (not one of the run time's catalog): the write would pass maxBytes.
+inline constexpr int kErrorOutputLimit = 1001;
 
 struct MemoryWriteFailure {
   int number = 0;           // 0: the write succeeded; otherwise the run-time error number
@@ -31,15 +52,24 @@ struct MemoryWriteFailure {
 
 // A formatted write of items[0..count) under the compiled format `program`
 // (the byte code of formats/format_program.h). Each finished record, without
-// a terminator, is appended to `records`; records finished before a failure
-// stay there. Touches no unit, no lock, no global or static mutable state: two
-// threads may call it at once.
+// a terminator, goes to `receiver` as soon as it is finished; records handed
+// on before a failure stay with the receiver. Touches no unit, no lock, no
+// global or static mutable state: two threads may call it at once. Records
+// that fit a few hundred bytes take no allocation.
 MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, const OutputItem* items,
                                          std::size_t count, const MemoryRecordOptions& options,
-                                         std::vector<std::string>& records);
+                                         RecordReceiver receiver);
 
 // The same for a list-directed write: the records exactly as a list-directed
 // write statement would make them on a unit of that geometry.
+MemoryWriteFailure WriteListRecords(const OutputItem* items, std::size_t count,
+                                    const MemoryRecordOptions& options, RecordReceiver receiver);
+
+// The two writes with each record appended to `records` as a string. A
+// string that cannot be allocated ends the write with error 41 (item -1).
+MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, const OutputItem* items,
+                                         std::size_t count, const MemoryRecordOptions& options,
+                                         std::vector<std::string>& records);
 MemoryWriteFailure WriteListRecords(const OutputItem* items, std::size_t count,
                                     const MemoryRecordOptions& options, std::vector<std::string>& records);
 

@@ -104,6 +104,44 @@ TEST(FormatText, DescriptorsCompileToTheirByteCode) {
   }
 }
 
+// Blanks are ignored everywhere outside literal text, inside a number or a
+// keyword as much as between items: each text compiles to the same bytes as
+// the text without its blanks. Inside literal text they are kept.
+TEST(FormatText, BlanksInsideNumbersAndKeywordsAreIgnored) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"(I 1 0)", "(I10)"},
+      {"(R U, F6.2)", "(RU, F6.2)"},
+      {"(E N 1 2 . 3 E 2)", "(EN12.3E2)"},
+      {"(E S24.16)", "(ES24.16)"},
+      {"(1 P E15.6)", "(1PE15.6)"},
+      {"(- 2 P, F8.3)", "(-2P, F8.3)"},
+      {"(2 (I 4, 1 X), A)", "(2(I4, 1X), A)"},
+      {"(T L 3, T R\t2, T 1 0)", "(TL3, TR2, T10)"},
+      {"(S P, S S, S, D C, D P, B N, B Z)", "(SP, SS, S, DC, DP, BN, BZ)"},
+      {"(I6 . 3, Z 8 . 8, A 1 0, L 2, G1 2.3E 3)", "(I6.3, Z8.8, A10, L2, G12.3E3)"},
+      {"(7 0 0 0 0 A, 3 /)", "(70000A, 3/)"},
+      {"(' a b ' , I 4)", "(' a b ', I4)"},
+  };
+  for (const auto& [spaced, plain] : cases) {
+    const FormatCompilation withBlanks = CompileFormatText(spaced);
+    const FormatCompilation without = CompileFormatText(plain);
+    ASSERT_TRUE(without.ok()) << plain << ": " << without.message;
+    EXPECT_TRUE(withBlanks.ok()) << spaced << ": " << withBlanks.message;
+    EXPECT_EQ(Hex(withBlanks.program), Hex(without.program)) << spaced;
+  }
+  // A literal keeps its blanks: two literals apart are two items, not one.
+  EXPECT_EQ(CompileFormatText("('a' 'b')").message, "expected ',' or ')' at column 6");
+}
+
+// The same compiler runs in a constant expression (a literal format of the
+// library is compiled while the program compiles) and gives the same bytes.
+constexpr std::size_t CompiledSize(std::string_view text) {
+  std::vector<std::uint8_t> program;
+  detail::FormatCompiler compiler(text, program);
+  return compiler.Run() ? program.size() : 0;
+}
+static_assert(CompiledSize("(A, 1P, E15.6)") == 36 && CompiledSize("(I 1 0)") == 20 && CompiledSize("(I4") == 0);
+
 struct ErrorCase {
   std::string text;
   const char* message;

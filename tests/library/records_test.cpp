@@ -19,17 +19,26 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include <array>
+#include <functional>
+#include <iterator>
+#include <span>
 
 namespace qmr {
 namespace {
 
 using Records = std::vector<std::string>;
 
-// Items a call must not take silently: a char (string or integer?) and a
-// literal null pointer (it would be read as a string).
-static_assert(!std::is_convertible_v<char, Item> && !std::is_convertible_v<std::nullptr_t, Item>);
-static_assert(std::is_convertible_v<const char*, Item> && std::is_convertible_v<std::int8_t, Item>);
-
+// What compiles as an item, through the one concept: the documented types
+// and contiguous arrays of them; anything else fails with its own message
+// (tests/library/compile_failures checks those messages).
+static_assert(Writable<bool> && Writable<signed char> && Writable<long long> && Writable<float> &&
+              Writable<__float128> && Writable<const char*> && Writable<char[4]> && Writable<std::string> &&
+              Writable<Item> && Writable<std::vector<double>> && Writable<std::array<std::int16_t, 3>> &&
+              Writable<int[5]> && Writable<std::span<const Item>> && Writable<std::vector<std::string>>);
+static_assert(!Writable<char> && !Writable<unsigned char> && !Writable<std::size_t> && !Writable<long double> &&
+              !Writable<wchar_t> && !Writable<int*> && !Writable<std::nullptr_t> && !Writable<std::vector<bool>> &&
+              !Writable<std::vector<unsigned>> && !Writable<std::byte>);
 __float128 Q(std::uint64_t high, std::uint64_t low) {
   const std::uint64_t words[2] = {low, high};
   __float128 value;
@@ -108,7 +117,7 @@ TEST(Records, FormatsAreReusableAndRecordsSplitAsTheFormatSays) {
 
 struct ErrorCase {
   std::function<void()> call;
-  int number;
+  Errc code;
   std::int32_t column, item, record;
   std::string message;
 };
@@ -118,7 +127,8 @@ void ExpectError(const ErrorCase& c) {
     c.call();
     ADD_FAILURE() << "no error: " << c.message;
   } catch (const Error& error) {
-    EXPECT_EQ(error.number(), c.number) << error.what();
+    EXPECT_EQ(error.code(), c.code) << error.what();
+    EXPECT_EQ(error.number(), static_cast<int>(c.code)) << error.what();
     EXPECT_EQ(error.column(), c.column) << error.what();
     EXPECT_EQ(error.item(), c.item) << error.what();
     EXPECT_EQ(error.record(), c.record) << error.what();
@@ -126,37 +136,70 @@ void ExpectError(const ErrorCase& c) {
   }
 }
 
+// Formats made at run time are checked when the call runs; a literal with
+// the same mistake would not compile.
 TEST(Records, ErrorsSayWhatAndWhere) {
   const ErrorCase cases[] = {
-      {[] { Format("(I4"); }, 62, 4, -1, -1,
+      {[] { Format("(I4"); }, Errc::format_text, 4, -1, -1,
        "qmr::Format: expected ')' to close the format at column 4 of \"(I4\""},
-      {[] { Write("(A, I4)", "n=", "four"); }, 61, 0, 1, 0,
+      {[] { (void)Write(Runtime("(I4"), 1); }, Errc::format_text, 4, -1, -1,
+       "qmr::Write: expected ')' to close the format at column 4 of \"(I4\""},
+      {[] { (void)Write(Runtime("(A, I4)"), "n=", "four"); }, Errc::item_kind, 0, 1, 0,
        "qmr::Write: the item's type does not fit its edit descriptor (error 61), item 1 (string), record 0, "
        "format \"(A, I4)\""},
-      {[] { Write("(A, /, F8.2)", "x", true); }, 61, 0, 1, 1,
+      {[] { (void)Write(Runtime("(A, /, F8.2)"), "x", true); }, Errc::item_kind, 0, 1, 1,
        "qmr::Write: the item's type does not fit its edit descriptor (error 61), item 1 (bool), record 1, "
        "format \"(A, /, F8.2)\""},
       // Integers are not reals here, nor reals integers, whatever their size.
-      {[] { Write("(F8.2)", 42); }, 61, 0, 0, 0,
+      {[] { (void)Write(Runtime("(F8.2)"), 42); }, Errc::item_kind, 0, 0, 0,
        "qmr::Write: the item's type does not fit its edit descriptor (error 61), item 0 (int32_t), record 0, "
        "format \"(F8.2)\""},
-      {[] { Write("(I20)", 1.0); }, 61, 0, 0, 0,
+      {[] { (void)Write(Format("(I20)"), std::vector{1.0, 2.0}); }, Errc::item_kind, 0, 0, 0,
        "qmr::Write: the item's type does not fit its edit descriptor (error 61), item 0 (double), record 0, "
        "format \"(I20)\""},
-      {[] { Write("('x')", 1); }, 105, 0, 0, 0,
+      // Past the first array the items' positions are known only at run time.
+      {[] { (void)Write("(I4)", std::vector{1, 2}, 3.0); }, Errc::item_kind, 0, 2, 2,
+       "qmr::Write: the item's type does not fit its edit descriptor (error 61), item 2 (double), record 2, "
+       "format \"(I4)\""},
+      {[] { (void)Write("('x')", 1); }, Errc::no_data_edit_descriptor, 0, 0, 0,
        "qmr::Write: items remain but the format has no data edit descriptor (error 105), item 0 (int32_t), "
        "record 0, format \"('x')\""},
-      {[] { Write(Options{.recordLength = 10}, "(A)", "longer than ten"); }, 66, 0, 0, 0,
-       "qmr::Write: the record is longer than the record length (error 66), item 0 (string), record 0, "
-       "format "
-       "\"(A)\""},
-      {[] { WriteList(Options{.recordLength = -1}, 1); }, 99, 0, -1, -1,
-       "qmr::WriteList: the record length must be 0 (none) or more, not -1"},
-      // Not "insufficient memory" with a record 0 that never began.
-      {[] { WriteList(Options{.recordLength = 65535}, 1); }, 41, 0, -1, -1,
-       "qmr::WriteList: the record length must be below 65535, not 65535 (error 41)"},
-      {[] { Write(Options{.recordLength = 70000}, "(I5)", 1); }, 41, 0, -1, -1,
-       "qmr::Write: the record length must be below 65535, not 70000 (error 41)"},
+      {[] { (void)Write(Options{.recordLength = 10}, "(A)", "longer than ten"); }, Errc::record_too_long, 0, 0, 0,
+       "qmr::Write: the record is longer than the record length (10) (error 66), item 0 (string), record 0, "
+       "format \"(A)\""},
+      // No record length set: the record is longer than any the run time
+      // can hold, not than a record length nobody gave.
+      {[] { (void)Write("(A2147483647)", "x"); }, Errc::record_too_long, 0, 0, 0,
+       "qmr::Write: the record is longer than any record the run time can hold (error 66), item 0 (string), "
+       "record 0, format \"(A2147483647)\""},
+      // A bad argument is its own error, not "insufficient memory".
+      {[] { (void)WriteList(Options{.recordLength = -1}, 1); }, Errc::invalid_argument, 0, -1, -1,
+       "qmr::WriteList: Options::recordLength must be 0 (none) or from 1 to 65534, not -1"},
+      {[] { (void)WriteList(Options{.recordLength = 65535}, 1); }, Errc::invalid_argument, 0, -1, -1,
+       "qmr::WriteList: Options::recordLength must be 0 (none) or from 1 to 65534, not 65535"},
+      {[] {
+         const char* none = nullptr;
+         (void)Write("(A, A)", "x", none);
+       },
+       Errc::invalid_argument, 0, 1, -1, "qmr::Write: item 1 is a null const char*"},
+      {[] {
+         const std::vector<const char*> texts = {"a", nullptr};
+         (void)WriteList(1, texts);
+       },
+       Errc::invalid_argument, 0, 2, -1, "qmr::WriteList: item 2 is a null const char*"},
+      // Control and non-ASCII bytes of the text are shown, not written raw
+      // (a NUL no longer cuts the message).
+      {[] { (void)Write(Runtime(std::string_view("(A\0\xFF\t", 5)), "x"); }, Errc::format_text, 3, -1, -1,
+       "qmr::Write: expected ',' or ')' at column 3 of \"(A\\x00\\xFF\\x09\""},
+      {[] { (void)Write(Runtime("(\x01)"), "x"); }, Errc::format_text, 2, -1, -1,
+       "qmr::Write: expected an edit descriptor, found '\\x01' at column 2 of \"(\\x01)\""},
+      {[] { (void)Write(Runtime("(I4, A)"), 1, 2); }, Errc::item_kind, 0, 1, 0,
+       "qmr::Write: the item's type does not fit its edit descriptor (error 61), item 1 (int32_t), record 0, "
+       "format \"(I4, A)\""},
+      {[] { (void)Write(Options{.maxBytes = 25}, "(I4)", std::vector{1, 2, 3, 4, 5, 6}); }, Errc::output_limit, 0,
+       4, 4,
+       "qmr::Write: the records would pass Options::maxBytes (25 bytes) (error 1001), item 4 (int32_t), record 4, "
+       "format \"(I4)\""},
   };
   for (const ErrorCase& c : cases) ExpectError(c);
 }
@@ -169,6 +212,91 @@ TEST(Records, RecordLengthSetsTheListLineAndTheFormattedLimit) {
   EXPECT_EQ(Write(Options{.recordLength = 10}, "(A)", "ten chars!"), Records{"ten chars!"});
   // Without the option a formatted record grows as far as it needs.
   EXPECT_EQ(Write("(A)", std::string(1000, 'x')), Records{std::string(1000, 'x')});
+}
+
+// An array is its elements in order: written as an array of each shape, or
+// mixed with scalars, the records are those of the same values passed one
+// by one as qmr::Items (the run-time list), over seeded random values and
+// lengths, so that reversion splits them across records.
+TEST(Records, ArraysAreTheirElementsInOrder) {
+  std::mt19937_64 random(0xA22A'0029);
+  for (int round = 0; round < 200; ++round) {
+    const std::size_t n = random() % 40;
+    std::vector<double> reals(n);
+    std::vector<std::int16_t> integers(n);
+    std::vector<std::string> texts(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      reals[i] = std::ldexp(static_cast<double>(static_cast<std::int64_t>(random() >> 11)) - 0x1p52,
+                            static_cast<int>(random() % 40) - 60);
+      integers[i] = static_cast<std::int16_t>(random());
+      texts[i] = std::string(random() % 4, static_cast<char>('a' + random() % 26));
+    }
+    std::vector<Item> each = {Item("row")};
+    for (const double value : reals) each.emplace_back(value);
+    EXPECT_EQ(Write("(A, (5ES12.4))", "row", reals),
+              Write(Runtime("(A, (5ES12.4))"), std::span<const Item>(each)));
+    EXPECT_EQ(WriteList("row", reals), WriteList(std::span<const Item>(each)));
+    each.assign(1, Item("row"));
+    for (const std::int16_t value : integers) each.emplace_back(value);
+    EXPECT_EQ(Write("(A, (3I7))", "row", std::span<const std::int16_t>(integers)),
+              Write(Format("(A, (3I7))"), each));
+    each.assign(1, Item("row"));
+    for (const std::string& text : texts) each.emplace_back(text);
+    EXPECT_EQ(WriteList("row", texts), WriteList(each));
+  }
+  // Fixed-size arrays, C arrays and arrays of string kinds.
+  const int c[3] = {1, 2, 3};
+  const char* names[] = {"ab", "c"};
+  const std::string_view views[] = {"x", "yz"};
+  EXPECT_EQ(Write("(A, 3I4)", "row", std::array{1, 2, 3}), Records{"row   1   2   3"});
+  EXPECT_EQ(Write("(3I2, A)", c, "!"), Records{" 1 2 3!"});
+  EXPECT_EQ(Write("(A, A3)", names, views), (Records{"ab  c", "x yz"}));
+  EXPECT_EQ(Write("(2L2)", std::array{true, false, true}), (Records{" T F", " T"}));
+  EXPECT_EQ(Write("(I2)", std::vector<int>{}, 7), Records{" 7"});
+  EXPECT_EQ(WriteList(std::vector<float>{}), Records{" "});
+}
+
+// WriteTo and WriteListTo write exactly the vector form's records, each
+// followed by the terminator, into any output iterator of char.
+TEST(Records, WriteToPutsTheRecordsAndTerminatorsWhereTheCallerWants) {
+  const std::vector<double> values = {1.5, -2.25, 1e10, 0.1, 7.0, 3.0, -0.0};
+  std::string joined;
+  for (const std::string& record : Write("(5F10.3)", values)) joined += record + "\r\n";
+  char buffer[256];
+  char* end = WriteTo(buffer, "(5F10.3)", values);
+  EXPECT_EQ(std::string(buffer, end), joined);
+  std::string text;
+  WriteTo(Options{.terminator = "\n"}, std::back_inserter(text), Format("(A, I3)"), "n=", 5);
+  WriteListTo(Options{.terminator = ""}, std::back_inserter(text), "x", 1.0f);
+  WriteListTo(std::back_inserter(text), true);
+  EXPECT_EQ(text, "n=  5\n x   1.000000     T\r\n");
+}
+
+// maxBytes caps one call, each record counted with the terminator, in the
+// vector forms too, where a record of nothing still costs its terminator.
+TEST(Records, MaxBytesCountsEveryRecordWithItsTerminator) {
+  const auto capped = [](std::uint64_t maxBytes, std::string_view terminator) {
+    return Options{.terminator = terminator, .maxBytes = maxBytes};
+  };
+  EXPECT_EQ(Write(capped(12, "\r\n"), "(I4)", 1, 2).size(), 2u);
+  EXPECT_THROW((void)Write(capped(11, "\r\n"), "(I4)", 1, 2), Error);
+  EXPECT_EQ(Write(capped(4, "\n"), "(3/)"), Records(4));
+  EXPECT_THROW((void)Write(capped(3, "\n"), "(3/)"), Error);
+  EXPECT_THROW((void)Write(capped(1u << 20, "\r\n"), "(2000000000/)"), Error);
+  EXPECT_THROW((void)WriteList(capped(23, ""), 1.0), Error);
+  EXPECT_EQ(WriteList(capped(24, ""), 1.0).size(), 1u);
+}
+
+// A literal format is compiled while the program compiles: its byte code
+// travels with the call and nothing is compiled when it runs.
+TEST(Records, ALiteralFormatCarriesItsByteCode) {
+  constexpr FormatString<double> literal("(ES24.16)");
+  ASSERT_NE(literal.Reference().program, nullptr);
+  EXPECT_EQ(literal.Reference().program[0], 0x36);  // format begin
+  EXPECT_EQ(FormatString<double>(Runtime("(ES24.16)")).Reference().program, nullptr);
+  EXPECT_EQ(std::string(QMR_VERSION), std::to_string(QMR_VERSION_MAJOR) + "." +
+                                          std::to_string(QMR_VERSION_MINOR) + "." +
+                                          std::to_string(QMR_VERSION_PATCH));
 }
 
 // Threads share one compiled format and write at once; each gets exactly the
@@ -228,7 +356,7 @@ void ExpectIntegerForms(std::mt19937_64& random) {
     if (letter == 'O') std::snprintf(text, sizeof text, "%.*llo", m, bits);
     if (letter == 'Z') std::snprintf(text, sizeof text, "%.*llX", m, bits);
     if (letter == 'B') std::snprintf(text, sizeof text, "%s", binary.c_str());
-    ASSERT_EQ(Write(format, value), Records{Fit(text, w)})
+    ASSERT_EQ(Write(Runtime(format), value), Records{Fit(text, w)})
         << format << " of " << static_cast<long long>(value);
   }
 }
@@ -251,7 +379,7 @@ void ExpectFixedForm(std::mt19937_64& random, const char* mode, int environmentM
   if (field.size() > static_cast<std::size_t>(w) && field.compare(zero, 2, "0.") == 0) field.erase(zero, 1);
   const std::string format =
       std::string("(") + mode + ", F" + std::to_string(w) + "." + std::to_string(d) + ")";
-  ASSERT_EQ(Write(format, static_cast<T>(value)), Records{Fit(field, w)}) << format << " of " << value;
+  ASSERT_EQ(Write(Runtime(format), static_cast<T>(value)), Records{Fit(field, w)}) << format << " of " << value;
 }
 
 TEST(Records, DescriptorsAgreeWithPrintf) {
@@ -313,6 +441,9 @@ TEST(Records, TheDocumentsExamplesShowWhatTheCallsReturn) {
       EXAMPLE(qmr::WriteList("n=", int64_t{63})),
       EXAMPLE(qmr::WriteList(1.0f, 0.5, true, "x")),
       EXAMPLE(qmr::WriteList("inf=", std::numeric_limits<double>::infinity())),
+      EXAMPLE(qmr::Write("(A, 3I4)", "row", std::array{1, 2, 3})),
+      EXAMPLE(qmr::Write("(5F6.1)", std::vector{1.0, 2.0, 3.0, 4.0, 5.0, 6.0})),
+      EXAMPLE(qmr::Write("(I 1 0, R U, F6.2)", 7, 1.001)),
   };
   std::ifstream in(std::string(QMR_SOURCE_DIR) + "/docs/LIBRARY.md");
   std::stringstream text;

@@ -3,6 +3,7 @@
 // check holds; each failed check is named on standard error.
 #include <qmr/records.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -41,9 +42,17 @@ int Checks() {
   // A rounding mode, and a repeated group with integers.
   Expect("rounding up", qmr::Write("(RU, F6.2, RD, F6.2)", 1.001, 1.009), {"  1.01  1.00"});
   Expect("repeated group", qmr::Write("(2(I4, 1X), A)", 12, -3, "end"), {"  12   -3 end"});
-  // A format text that cannot be read throws, naming the column.
+  // A table: an array of values, five to a record by reversion, written with
+  // a literal format (compiled while this program compiled) into a buffer.
+  const std::vector<double> values = {1.5, 2.25, -3.0, 4.0, 0.125, 1e3, -0.5};
+  char buffer[128];
+  char* end = qmr::WriteTo(buffer, "(5F8.3)", values);
+  Expect("array into a buffer", {std::string(buffer, end)},
+         {"   1.500   2.250  -3.000   4.000   0.125\r\n1000.000  -0.500\r\n"});
+  Expect("array with scalars", qmr::Write("(A, 3I4)", "row", std::array{1, 2, 3}), {"row   1   2   3"});
+  // A format made at run time that cannot be read throws, naming the column.
   try {
-    qmr::Write("(I4", 1);
+    (void)qmr::Write(qmr::Runtime("(I4"), 1);
     ++failures;
     std::fprintf(stderr, "a bad format text did not throw\n");
   } catch (const qmr::Error& error) {

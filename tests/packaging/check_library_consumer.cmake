@@ -62,7 +62,7 @@ run("linking the whole archive into a program" ${CXX} ${flags} ${WORK_DIR}/empty
 run("the program with the whole archive" ${WORK_DIR}/whole)
 check_undefined(${WORK_DIR}/whole)
 
-# pkg-config.
+# pkg-config, whose flags alone must give the C++20 mode the header needs.
 if(PKG_CONFIG)
   set(ENV{PKG_CONFIG_PATH} "")
   file(GLOB_RECURSE pc_files ${prefix}/*/qmr.pc)
@@ -79,7 +79,7 @@ if(PKG_CONFIG)
   separate_arguments(cflags UNIX_COMMAND "${cflags}")
   separate_arguments(libs UNIX_COMMAND "${libs}")
   separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS}")
-  run("compiling the consumer through pkg-config" ${CXX} -std=c++20 ${flags} ${cflags}
+  run("compiling the consumer through pkg-config" ${CXX} ${flags} ${cflags}
       ${SOURCE_DIR}/consumer.cpp -o ${WORK_DIR}/consumer-pc ${libs})
   run("the consumer built through pkg-config" ${WORK_DIR}/consumer-pc)
   message(STATUS "pkg-config: ${output}")

@@ -7,7 +7,10 @@ endif()
 set(QMR_EXPECTED_INSTALLED_FILES
     bin/qmr
     bin/qmr-edit
+    include/qmr/detail/descriptor_pairing.h
+    include/qmr/detail/format_compiler.h
     include/qmr/records.h
+    include/qmr/version.h
     lib/cmake/qmr/qmrConfig.cmake
     lib/cmake/qmr/qmrConfigVersion.cmake
     lib/cmake/qmr/qmrTargets-${qmr_config}.cmake
