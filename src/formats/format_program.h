@@ -71,6 +71,9 @@ enum class FormatCategory : std::uint8_t {
   RoundProcessor = 113,   // RP
   DecimalComma = 114,     // DC
   DecimalPoint = 115,     // DP
+  // Not in the byte code: the walk's own item for the remaining passes of a
+  // group that only moved, made into one move (format_cursor.h).
+  ColumnMoves = 255,
 };
 
 // True for the categories that consume an item (19 to 27 and 29 to 51).

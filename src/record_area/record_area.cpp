@@ -137,7 +137,7 @@ IoResult RecordArea::Reserve(std::int32_t characters) {
   return {};
 }
 
-IoResult RecordArea::Grow(std::int32_t needed) {
+IoResult RecordArea::Grow(std::int64_t needed) {
   if (needed <= geometry_.recordLimit) {
     return {};
   }
@@ -146,6 +146,9 @@ IoResult RecordArea::Grow(std::int32_t needed) {
   }
   if (!WithinOutputLimit(needed)) {
     return {outputLimitError_, 0};
+  }
+  if (needed > std::numeric_limits<std::int32_t>::max() - 8) {
+    return {kErrorRecordOverflow, 0};
   }
   // Growth in steps keeps a record that grows field by field from being
   // copied at every field; a step never takes the area further past the cap

@@ -183,8 +183,10 @@ class RecordArea {
 
   // Grows the area of a formatted record so that `needed` characters fit
   // (by the largest of the shortfall, 512 and an eighth of the area); error
-  // 66 when the record length was given, 41 when memory runs out.
-  IoResult Grow(std::int32_t needed);
+  // 66 when the record length was given, the cap's error when the record
+  // would pass it (LimitOutput), 66 when it would pass 2^31 characters, 41
+  // when memory runs out.
+  IoResult Grow(std::int64_t needed);
 
   // Copies `count` characters (none when `count` is 0 or less) to the
   // position, with room made as Reserve does, and moves past them.

@@ -37,6 +37,7 @@ IoResult FormattedRecordWriter::EmitAndBegin() {
   }
   ++recordsEmitted_;
   area_.Begin();
+  column_ = 0;
   return {};
 }
 
@@ -57,13 +58,15 @@ IoResult FormattedRecordWriter::StopAtListEnd(bool last) {
   return {};
 }
 
-// Lets the record reach `end` characters: the area grows when `end` passes
-// the record limit, and may not when the record length was given.
-IoResult FormattedRecordWriter::MakeRoom(std::int64_t end) {
-  if (end > std::numeric_limits<std::int32_t>::max() - 8) {
-    return {kErrorRecordOverflow, 0};
+// Lets `width` characters (1 or more) be written at the column: the area
+// grows when they pass the record limit, and may not when the record length
+// was given; the area's position goes to the column.
+IoResult FormattedRecordWriter::MakeRoom(std::int32_t width) {
+  if (IoResult result = area_.Grow(column_ + width)) {
+    return result;
   }
-  return area_.Grow(static_cast<std::int32_t>(end));
+  area_.MoveTo(static_cast<std::int32_t>(column_));
+  return {};
 }
 
 IoResult FormattedRecordWriter::PlaceItem(const OutputItem& item) {
@@ -72,42 +75,53 @@ IoResult FormattedRecordWriter::PlaceItem(const OutputItem& item) {
   if (plan.error != 0) {
     return {plan.error, 0};
   }
-  if (IoResult result = MakeRoom(std::int64_t{area_.Position()} + plan.width)) {
-    return result;
-  }
-  return area_.Place(plan.width, [&](char* at) {
-    if (!WriteFormattedField(plan, descriptor, item, cursor_, at) &&
-        (options_ & kOptionNoConversionError) == 0) {
-      cursor_.deferredError = kErrorOutputConversion;
+  bool converted = true;
+  if (plan.width == 0) {
+    // A field of no characters writes nothing, like empty text: it makes no
+    // room and leaves the record as it is, wherever the column stands.
+    char none[1];
+    converted = WriteFormattedField(plan, descriptor, item, cursor_, none);
+  } else {
+    if (IoResult result = MakeRoom(plan.width)) {
+      return result;
     }
-  });
+    if (IoResult result = area_.Place(plan.width, [&](char* at) {
+          converted = WriteFormattedField(plan, descriptor, item, cursor_, at);
+        })) {
+      return result;
+    }
+    column_ = area_.Position();
+  }
+  if (!converted && (options_ & kOptionNoConversionError) == 0) {
+    cursor_.deferredError = kErrorOutputConversion;
+  }
+  return {};
 }
 
 IoResult FormattedRecordWriter::PlaceText(const char* text, std::int32_t count) {
   if (count <= 0) {
     return {};  // empty text writes nothing, so it makes no room either
   }
-  if (IoResult result = MakeRoom(std::int64_t{area_.Position()} + count)) {
+  if (IoResult result = MakeRoom(count)) {
     return result;
   }
-  return area_.Put(text, count);
+  if (IoResult result = area_.Put(text, count)) {
+    return result;
+  }
+  column_ = area_.Position();
+  return {};
 }
 
-// A move writes nothing, so it grows nothing either: the field or text that
-// follows makes room through its own end, and a move alone past the limit
-// (say "(A, 2000000000X)") costs no memory. With a given record length the
-// move itself may not pass the limit.
-IoResult FormattedRecordWriter::Move(std::int64_t position) {
-  position = std::max<std::int64_t>(position, 0);
-  if (position > std::numeric_limits<std::int32_t>::max() - 8) {
+// A move writes nothing, so it grows nothing and is no error, even past a
+// given record length: the field or text that follows makes room through
+// its own end, and a move alone past the limit (say "(A, 2000000000X)")
+// costs no memory. Only a column no record could ever reach is an error.
+IoResult FormattedRecordWriter::Move(const ColumnMove& move) {
+  const std::int64_t column = move.From(column_);
+  if (column >= kColumnPositionBound) {
     return {kErrorRecordOverflow, 0};
   }
-  if (area_.Geometry().lengthGiven) {
-    if (IoResult result = MakeRoom(position)) {
-      return result;
-    }
-  }
-  area_.MoveTo(static_cast<std::int32_t>(position));
+  column_ = column;
   return {};
 }
 
@@ -125,15 +139,14 @@ IoResult FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
       --cursor_.repeatLeft;
     } else {
       // What the walk compares to tell a group pass that changed nothing.
-      cursor_.recordMark[0] = (std::uint64_t{static_cast<std::uint32_t>(area_.Position())} << 32) |
-                              static_cast<std::uint32_t>(area_.Length());
-      cursor_.recordMark[1] = static_cast<std::uint32_t>(recordsEmitted_);
+      cursor_.recordMark[0] = static_cast<std::uint64_t>(column_);
+      cursor_.recordMark[1] = (std::uint64_t{static_cast<std::uint32_t>(area_.Length())} << 32) |
+                              static_cast<std::uint32_t>(recordsEmitted_);
       if (!NextFormatItem(cursor_)) {
         return fail({kErrorFormatSyntax, 0});
       }
     }
     const FormatItem& current = cursor_.current;
-    const std::int64_t position = area_.Position();
     IoResult result;
     switch (current.category) {
       case FormatCategory::Slash: result = EmitAndBegin(); break;
@@ -153,10 +166,10 @@ IoResult FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
         }
         break;
       case FormatCategory::SkipColumns:
-      case FormatCategory::TabRight: result = Move(position + current.width); break;
-      case FormatCategory::TabLeft: result = Move(position - current.width); break;
-      // Columns count from 1; T0 stays at the first.
-      case FormatCategory::Tab: result = Move(std::int64_t{current.width} - 1); break;
+      case FormatCategory::TabRight:
+      case FormatCategory::TabLeft:
+      case FormatCategory::Tab:
+      case FormatCategory::ColumnMoves: result = Move(cursor_.move); break;
       case FormatCategory::LiteralText: result = PlaceText(current.text, current.width); break;
       default:
         if (!IsDataEditDescriptor(current.category)) {

@@ -45,15 +45,19 @@ class FormattedRecordWriter {
   IoResult Run(const OutputItem* item, bool last);
   IoResult EmitAndBegin();
   IoResult StopAtListEnd(bool last);
-  IoResult MakeRoom(std::int64_t end);
+  IoResult MakeRoom(std::int32_t width);
   IoResult PlaceItem(const OutputItem& item);
   IoResult PlaceText(const char* text, std::int32_t count);
-  IoResult Move(std::int64_t position);
+  IoResult Move(const ColumnMove& move);
 
   RecordArea& area_;
   RecordSink& sink_;
   std::uint32_t options_;
   FormatCursor cursor_;
+  // Where the next field or text goes (0-based). Moves change only this, so
+  // it may stand far past anything the area could hold; the area's own
+  // position follows it when something is written.
+  std::int64_t column_ = 0;
   std::int32_t recordsEmitted_ = 0;
   bool ended_ = false;
   bool failed_ = false;

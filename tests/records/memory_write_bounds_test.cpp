@@ -2,6 +2,7 @@
 // receiver that throws, and the cap on the bytes one write may produce.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -135,6 +136,113 @@ TEST(MemoryWriteCap, AWriteStopsAtTheCap) {
     EXPECT_EQ(failure.item, c.failure.item) << c.name;
     EXPECT_EQ(failure.record, c.failure.record) << c.name;
     EXPECT_EQ(received.records, c.records) << c.name;
+  }
+}
+
+struct MoveCase {
+  const char* name;
+  Write write;
+  std::int32_t recordLength;
+  MemoryWriteFailure failure;
+  Records records;
+};
+
+std::string Nested(int depth, const std::string& inner) {
+  std::string text = inner;
+  for (int i = 0; i < depth; ++i) text = "99(" + text + ")";
+  return text;
+}
+
+// A move is no record: only a field or text written past a given record
+// length is an error, and without one a column may lie as far as a 64-bit
+// position reaches; the passes of a group that only moves are made at once.
+TEST(MemoryWriteMoves, MovesAreNotRecords) {
+  const std::string farRight = "(A, " + Nested(16, "TR1") + ", A)";
+  const std::string farAndBack = "(A, " + Nested(4, "TR1") + ", " + Nested(4, "TL1") + ", A)";
+  const MoveCase cases[] = {
+      {"a move alone past the length", {"(A, T7)", {"A"}}, 5, {}, {"A"}},
+      {"far right and back to column 1", {"(A, T50, T1, A)", {"A", "B"}}, 5, {}, {"B"}},
+      {"right, then left within the length", {"(A, 10X, TL8, A)", {"ab", "c"}}, 5, {}, {"ab  c"}},
+      {"a field past the length names its item", {"(A, T50, A)", {"A", "B"}}, 5, {66, 1, 0}, {}},
+      {"text past it names none", {"(A, T7, 'x')", {"A"}}, 5, {66, -1, 0}, {}},
+      {"a move past the length before a new record", {"(A, TR9, /, A)", {"A", "B"}}, 5, {}, {"A", "B"}},
+      {"a move past 2^31 and back", {"(A, 2147483647X, TL2147483647, A)", {"a", "b"}}, 0, {}, {"ab"}},
+      {"two moves past 2^31 and back",
+       {"(A, 2147483647X, 2147483647X, TL2147483647, TL2147483647, A)", {"a", "b"}},
+       0,
+       {},
+       {"ab"}},
+      {"a group of moves repeated 2000000000 times", {"(A, 2000000000(TR1), T3, A)", {"a", "b"}}, 0, {}, {"a b"}},
+      {"99^4 passes right and as many left", {farAndBack.c_str(), {"a", "b"}}, 0, {}, {"ab"}},
+      {"a column past 2^62", {farRight.c_str(), {"a", "b"}}, 0, {66, -1, 0}, {}},
+  };
+  for (const MoveCase& c : cases) {
+    MemoryRecordOptions options;
+    options.recordLength = c.recordLength;
+    Received received;
+    const MemoryWriteFailure failure = WriteTo(c.write, options, received);
+    EXPECT_EQ(failure.number, c.failure.number) << c.name;
+    EXPECT_EQ(failure.item, c.failure.item) << c.name;
+    EXPECT_EQ(failure.record, c.failure.record) << c.name;
+    EXPECT_EQ(received.records, c.records) << c.name;
+  }
+}
+
+// Moves in nested repeated groups, against the same moves made one pass at
+// a time by a plain interpreter of the format text: "(A, moves, A)" of "a",
+// "b" puts b at the column the moves end at.
+class MoveText {
+ public:
+  explicit MoveText(std::uint32_t seed) : state_(seed) {}
+  // Random moves with their text and where they take the column from p.
+  std::string Moves(int depth, std::int64_t& p) {
+    std::string text;
+    const int count = 1 + static_cast<int>(Next() % 3);
+    for (int i = 0; i < count; ++i) {
+      if (!text.empty()) text += ", ";
+      const int n = 1 + static_cast<int>(Next() % 6);
+      switch (depth < 3 ? Next() % 5 : Next() % 4) {
+        case 0: text += std::to_string(n) + "X"; p += n; break;
+        case 1: text += "TR" + std::to_string(n); p += n; break;
+        case 2: text += "TL" + std::to_string(n); p = std::max<std::int64_t>(p - n, 0); break;
+        case 3: text += "T" + std::to_string(n); p = std::max(n - 1, 0); break;
+        default: {
+          const int repeat = 1 + static_cast<int>(Next() % 4);
+          // The group's text once; its effect made `repeat` times.
+          const std::uint64_t saved = state_;
+          std::int64_t first = p;
+          text += std::to_string(repeat) + "(" + Moves(depth + 1, first) + ")";
+          for (int r = 1; r < repeat; ++r) {
+            const std::uint64_t after = state_;
+            state_ = saved;
+            (void)Moves(depth + 1, first);
+            state_ = after;
+          }
+          p = first;
+        }
+      }
+    }
+    return text;
+  }
+
+ private:
+  std::uint64_t Next() {
+    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+    return state_ >> 33;
+  }
+  std::uint64_t state_;
+};
+
+TEST(MemoryWriteMoves, GroupsOfMovesAgainstPassByPass) {
+  for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
+    MoveText generator(seed);
+    std::int64_t column = 1;
+    const std::string text = "(A, " + generator.Moves(0, column) + ", A)";
+    std::string expected = column == 0 ? "b" : "a" + std::string(static_cast<std::size_t>(column - 1), ' ') + "b";
+    Received received;
+    const MemoryWriteFailure failure = WriteTo({text.c_str(), {"a", "b"}}, {}, received);
+    ASSERT_FALSE(failure) << text << ": error " << failure.number;
+    ASSERT_EQ(received.records, Records{expected}) << text;
   }
 }
 

@@ -364,11 +364,6 @@ TEST(MemoryWrite, ColumnMovesAndLiteralText) {
   for (const PositionCase& c : cases) {
     EXPECT_EQ(InMemory({c.program, c.items}), c.records) << c.name;
   }
-  // With a given length, a move may reach the limit but not pass it.
-  EXPECT_EQ(InMemory({Program({FormatBegin(), a, Tab(11), FormatEnd()}), {T("ab")}}, 10), (Records{"ab"}));
-  Records records;
-  EXPECT_EQ(WriteInMemory({Program({FormatBegin(), a, Tab(12), FormatEnd()}), {T("ab")}}, records, 10).number,
-            66);
 }
 
 // Two threads write at once, each many statements whose records are known
