@@ -168,8 +168,13 @@ TEST(Records, ErrorsSayWhatAndWhere) {
        "qmr::Write: the record is longer than the record length (10) (error 66), item 0 (string), record 0, "
        "format \"(A)\""},
       // No record length set: the record is longer than any the run time
-      // can hold, not than a record length nobody gave.
-      {[] { (void)Write("(A2147483647)", "x"); }, Errc::record_too_long, 0, 0, 0,
+      // can hold, not than a record length nobody gave. Under the default
+      // cap the field alone is more than one call may write.
+      {[] { (void)Write("(A2147483647)", "x"); }, Errc::output_limit, 0, 0, 0,
+       "qmr::Write: the records would pass Options::maxBytes (1073741824 bytes) (error 1001), item 0 (string), "
+       "record 0, format \"(A2147483647)\""},
+      {[] { (void)Write(Options{.maxBytes = std::numeric_limits<std::uint64_t>::max()}, "(A2147483647)", "x"); },
+       Errc::record_too_long, 0, 0, 0,
        "qmr::Write: the record is longer than any record the run time can hold (error 66), item 0 (string), "
        "record 0, format \"(A2147483647)\""},
       // A bad argument is its own error, not "insufficient memory".
