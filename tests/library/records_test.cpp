@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -468,6 +469,24 @@ TEST(Records, TheDocumentsExamplesShowWhatTheCallsReturn) {
     EXPECT_EQ(call.substr(0, call.find_last_not_of(' ') + 1), examples[i].call) << "line: " << line;
     EXPECT_EQ(shown, Shown(examples[i].run())) << examples[i].call;
   }
+}
+
+// docs/LIBRARY.md's block of a kept format, a buffer and a failure, compiled
+// here as it stands in the document, with the names it takes from around it.
+// The document's other blocks: the one-line examples are the test above, the
+// CMake lines are what tests/library_consumer does, and the synopsis under
+// "The interface" declares and runs nothing.
+TEST(Records, TheDocumentsLoopBufferAndFailureRun) {
+  const std::map<std::string, float> table{{"x=", 1.0f}, {"y=", -0.5f}};
+  std::ostringstream out;
+  const std::vector<double> values{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0};
+  const std::string text_from_a_file = "(I4";
+  std::string failure;
+#include "library_document_block.inc"
+  EXPECT_EQ(out.str(), "x=   1.000000E+00\r\ny=  -5.000000E-01\r\n");
+  EXPECT_EQ(std::string(buffer, end),
+            "     1.000     2.000     3.000     4.000     5.000\r\n     6.000     7.000\r\n");
+  EXPECT_EQ(failure, "qmr::Format: expected ')' to close the format at column 4 of \"(I4\"");
 }
 
 }  // namespace
