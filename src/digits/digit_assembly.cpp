@@ -41,25 +41,15 @@ Discarded DroppedDigits(const char* digits, std::int64_t count, std::int64_t kee
   return {first >= '5', rest || (first != '0' && first != '5')};
 }
 
-bool CutRoundsUp(const char* digits, std::int64_t count, std::int64_t keep, RoundingMode mode,
-                 bool negative) {
-  const Discarded dropped = DroppedDigits(digits, count, keep);
-  // Nothing kept is the even number 0.
-  const bool odd = keep > 0 && keep <= count && ((digits[keep - 1] - '0') & 1) != 0;
-  return RoundsUp(mode, dropped.round, dropped.sticky, odd, negative);
-}
-
 }  // namespace
 
-bool CutCarriesOut(const char* digits, std::int64_t count, std::int64_t keep, RoundingMode mode,
-                   bool negative) {
+bool CutRoundsUp(const char* digits, std::int64_t count, std::int64_t keep, RoundingMode mode,
+                 bool negative) {
   assert(keep >= 0);
-  // Only all nines can carry out; anything else answers without the
-  // dropped digits being read.
-  for (std::int64_t i = 0; i < keep; ++i) {
-    if (i >= count || digits[i] != '9') return false;
-  }
-  return CutRoundsUp(digits, count, keep, mode, negative);
+  const Discarded dropped = DroppedDigits(digits, count, keep);
+  // Nothing kept is the even number 0; past the digits every kept one is 0.
+  const bool odd = keep > 0 && keep <= count && ((digits[keep - 1] - '0') & 1) != 0;
+  return RoundsUp(mode, dropped.round, dropped.sticky, odd, negative);
 }
 
 bool CutDigits(char* digits, std::int64_t count, std::int64_t keep, RoundingMode mode, bool negative) {

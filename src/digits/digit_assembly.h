@@ -198,10 +198,20 @@ inline bool AddUnitInLastPlace(char* digits, std::int64_t c) {
 // alone make round and sticky; `mode` and the sign decide through RoundsUp.
 // Example: "9996" cut after 3, NearestAway: rounds up, the carry runs out.
 //
+// Whether the cut rounds up, the digits unchanged.
+bool CutRoundsUp(const char* digits, std::int64_t count, std::int64_t keep, RoundingMode mode, bool negative);
+
 // Whether the cut rounds up and the carry runs out of the first digit (the
-// kept digits all nines), without changing the digits.
-bool CutCarriesOut(const char* digits, std::int64_t count, std::int64_t keep, RoundingMode mode,
-                   bool negative);
+// kept digits all nines), without changing the digits. Inline: G asks it of
+// every probe, and nearly every probe answers at its first digit.
+inline bool CutCarriesOut(const char* digits, std::int64_t count, std::int64_t keep, RoundingMode mode,
+                          bool negative) {
+  assert(keep >= 0);
+  for (std::int64_t i = 0; i < keep; ++i) {
+    if (i >= count || digits[i] != '9') return false;
+  }
+  return CutRoundsUp(digits, count, keep, mode, negative);
+}
 // The cut applied in place to the first `keep` digits (keep <= count);
 // returns true when the carry ran out of the first digit (see
 // AddUnitInLastPlace).
