@@ -30,7 +30,33 @@ std::int32_t ToExponent(std::int64_t x) {
   return static_cast<std::int32_t>(x);
 }
 
+// What the digits after a cut describe: the first dropped digit says
+// whether half was reached, any other nonzero digit (or a first one other
+// than 0 and 5) that it was not exactly zero or half.
+Discarded DroppedDigits(const char* digits, std::int64_t count, std::int64_t keep) {
+  if (keep >= count) return {};
+  const char first = digits[keep];
+  bool rest = false;
+  for (std::int64_t i = keep + 1; i < count && !rest; ++i) rest = digits[i] != '0';
+  return {first >= '5', rest || (first != '0' && first != '5')};
+}
+
 }  // namespace
+
+bool CutRoundsUp(const char* digits, std::int64_t count, std::int64_t keep, RoundingMode mode,
+                 bool negative) {
+  assert(keep >= 0);
+  const Discarded dropped = DroppedDigits(digits, count, keep);
+  // Nothing kept is the even number 0; past the digits every kept one is 0.
+  const bool odd = keep > 0 && keep <= count && ((digits[keep - 1] - '0') & 1) != 0;
+  return RoundsUp(mode, dropped.round, dropped.sticky, odd, negative);
+}
+
+bool CutDigits(char* digits, std::int64_t count, std::int64_t keep, RoundingMode mode, bool negative) {
+  assert(keep >= 0 && keep <= count);
+  if (!CutRoundsUp(digits, count, keep, mode, negative)) return false;
+  return AddUnitInLastPlace(digits, keep);
+}
 
 DigitResult SpecialResult(const DecodedReal& v, std::span<char> workspace) {
   DigitResult r;
@@ -64,18 +90,12 @@ void FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, s
   const bool odd = ((out[c - 1] - '0') & 1) != 0;
   std::int64_t x = x0;
   std::int64_t count = n;
-  if (RoundsUp(request.rounding, round, sticky, odd, negative)) {
-    int i = c - 1;
-    while (i >= 0 && out[i] == '9') out[i--] = '0';
-    if (i >= 0) {
-      ++out[i];
-    } else {
-      // 99..9 became 100..0: a new leading digit. In fixed-point mode the last
-      // requested place is still where it was, one position further away.
-      out[0] = '1';
-      ++x;
-      if (request.fixed) ++count;
-    }
+  if (RoundsUp(request.rounding, round, sticky, odd, negative) && AddUnitInLastPlace(out, c)) {
+    // 99..9 became 100..0: a new leading digit. In fixed-point mode the last
+    // requested place is still where it was, one position further away.
+    out[0] = '1';
+    ++x;
+    if (request.fixed) ++count;
   }
   // The caller sized the workspace for the request (see decimal_digits.h).
   assert(static_cast<std::size_t>(count) + 1 <= workspace.size());

@@ -180,6 +180,43 @@ inline RoundedDigits RoundKept(RoundingMode rounding, bool negative, Discarded b
   return {kept, x};
 }
 
+// Adds one unit in the last place of the c digits at `digits`, the carry
+// running through nines. Returns true when it ran out of the first digit:
+// the c digits were all nines, are now all zeros, and the carry is a new
+// leading "1" that the caller places.
+inline bool AddUnitInLastPlace(char* digits, std::int64_t c) {
+  std::int64_t i = c - 1;
+  while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+  if (i < 0) return true;
+  ++digits[i];
+  return false;
+}
+
+// Rounding a string of digits already made to fewer of them: the `count`
+// digits at `digits` (positions past them read '0'), cut after the first
+// `keep` (0 <= keep). The dropped digits are all that is discarded, so they
+// alone make round and sticky; `mode` and the sign decide through RoundsUp.
+// Example: "9996" cut after 3, NearestAway: rounds up, the carry runs out.
+//
+// Whether the cut rounds up, the digits unchanged.
+bool CutRoundsUp(const char* digits, std::int64_t count, std::int64_t keep, RoundingMode mode, bool negative);
+
+// Whether the cut rounds up and the carry runs out of the first digit (the
+// kept digits all nines), without changing the digits. Inline: G asks it of
+// every probe, and nearly every probe answers at its first digit.
+inline bool CutCarriesOut(const char* digits, std::int64_t count, std::int64_t keep, RoundingMode mode,
+                          bool negative) {
+  assert(keep >= 0);
+  for (std::int64_t i = 0; i < keep; ++i) {
+    if (i >= count || digits[i] != '9') return false;
+  }
+  return CutRoundsUp(digits, count, keep, mode, negative);
+}
+// The cut applied in place to the first `keep` digits (keep <= count);
+// returns true when the carry ran out of the first digit (see
+// AddUnitInLastPlace).
+bool CutDigits(char* digits, std::int64_t count, std::int64_t keep, RoundingMode mode, bool negative);
+
 // NaN, infinities and zeros: the results that need no digits.
 DigitResult SpecialResult(const DecodedReal& v, std::span<char> workspace);
 

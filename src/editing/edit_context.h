@@ -48,26 +48,8 @@ DigitResult ComputeDigits(const EditContext& ctx, const RealValue& value, bool f
 
 class FieldText;
 
-// The exponent field of exponent value y, in order: the letter (when shown),
-// the sign, `zeros` zeros, then the `count` digits. `fits` is false when the
-// field cannot hold y (more digits than e under ExponentDigitsGiven).
-struct ExponentParts {
-  bool fits = true;
-  bool letter = true;
-  char letterChar = 'E';
-  char sign = '+';
-  std::int32_t zeros = 0;
-  int count = 0;
-  char digits[11] = {};  // the last `count` hold the digits
-
-  const char* First() const { return digits + sizeof digits - count; }
-  std::int64_t Length() const { return (letter ? 1 : 0) + 1 + std::int64_t{zeros} + count; }
-};
-
-ExponentParts LayOutExponent(const EditContext& ctx, std::int32_t y);
-
-// Appends the exponent field of exponent value y; false when the field cannot
-// hold it.
+// Appends the exponent field of exponent value y (exponent_field.h lays it
+// out); false when the field cannot hold it.
 bool AppendExponentField(const EditContext& ctx, std::int32_t y, FieldText& text);
 
 // Exponent form (E, D, ES and the G exponent branch) with the given scale

@@ -4,6 +4,7 @@
 // when fewer are needed.
 #include <cassert>
 
+#include "digits/digit_assembly.h"
 #include "editing/edit_context.h"
 #include "editing/field_placement.h"
 
@@ -39,19 +40,11 @@ EditStatus EditEngineeringForm(const EditContext& ctx) {
   const std::int32_t m = ((x - 1) % 3 + 3) % 3 + 1;
 
   // The digits live in this call's workspace, so the second rounding may
-  // work on them in place.
+  // work on them in place. It is half-up on the string whatever the
+  // request's mode: half away from zero on the magnitude.
   char* const kept = ctx.workspace.data() + (digits.digits - ctx.workspace.data());
-  const std::int32_t keep = m + d;
-  bool carryOut = false;
-  if (m < 3 && kept[keep] >= '5') {
-    std::int32_t i = keep - 1;
-    for (; i >= 0 && kept[i] == '9'; --i) kept[i] = '0';
-    if (i >= 0) {
-      ++kept[i];
-    } else {
-      carryOut = true;
-    }
-  }
+  const bool carryOut = m < 3 && digit_assembly::CutDigits(kept, digits.count, m + d,
+                                                           RoundingMode::NearestAway, digits.negative);
   if (carryOut) text.AppendChar('1');
   text.AppendDigits(digits, 0, m);
   text.AppendChar(point);

@@ -3,6 +3,7 @@
 // on a probe, the value rounded to a fixed number of fraction digits, so that
 // a value just below a power of ten that rounds up to it is judged by what
 // the field would show.
+#include "digits/digit_assembly.h"
 #include "editing/edit_context.h"
 #include "editing/field_placement.h"
 
@@ -22,9 +23,6 @@ bool InFixedRange(const DecodedReal& v) {
   const uint128 integer = shift >= 128 ? 0 : v.significand >> shift;
   return integer >= 1 && integer < kUpper;
 }
-
-// Digit i (from 0) of the probe; positions past its digits read as "0".
-char ProbeDigit(const DigitResult& probe, std::int64_t i) { return i < probe.count ? probe.digits[i] : '0'; }
 
 }  // namespace
 
@@ -56,8 +54,12 @@ EditStatus EditGeneralForm(const EditContext& ctx) {
   const std::int32_t x = probe.exponent;
   if (x < -1 || x > d) return EditExponentForm(ctx, ctx.k, d);
 
-  bool carries = ProbeDigit(probe, d) >= '5';
-  for (std::int32_t i = 0; carries && i < d; ++i) carries = ProbeDigit(probe, i) == '9';
+  // The magnitude rule compares half-up whatever the request's mode: half
+  // away from zero on the probe's digits, positions past them read as "0".
+  // A d below zero leaves only x = -1 here, which is the exponent form
+  // either way.
+  const bool carries = d >= 0 && digit_assembly::CutCarriesOut(probe.digits, probe.count, d,
+                                                               RoundingMode::NearestAway, probe.negative);
   if (carries) {
     // Rounding to d significant digits would make a new leading digit.
     if (x < d) return fixedBranch(d - x - 1);

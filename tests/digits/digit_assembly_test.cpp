@@ -69,5 +69,74 @@ TEST(DigitAssembly, DivisionByTenTo19) {
   EXPECT_EQ(digit_assembly::DivideByTenTo19(top), static_cast<std::uint64_t>(top / ten19));
 }
 
+// The cut of a digit string against integer arithmetic: the string is the
+// number N, the kept part floor(N / 10^drop) and the remainder compared with
+// half of 10^drop decide, by each mode's rule written out here, whether one
+// unit is added.
+bool ExpectedUp(RoundingMode mode, std::uint64_t remainder, std::uint64_t unit, std::uint64_t kept,
+                bool negative) {
+  if (remainder == 0) return false;
+  const bool aboveHalf = 2 * remainder > unit;
+  const bool half = 2 * remainder == unit;
+  switch (mode) {
+    case RoundingMode::NearestEven: return aboveHalf || (half && kept % 2 == 1);
+    case RoundingMode::NearestAway: return aboveHalf || half;
+    case RoundingMode::TowardZero: return false;
+    case RoundingMode::Up: return !negative;
+    case RoundingMode::Down: return negative;
+  }
+  return false;
+}
+
+TEST(DigitAssembly, CutOfADigitStringAgainstIntegers) {
+  std::mt19937_64 rng(0xC07);
+  const RoundingMode modes[] = {RoundingMode::NearestEven, RoundingMode::TowardZero, RoundingMode::Up,
+                                RoundingMode::Down, RoundingMode::NearestAway};
+  const std::uint64_t count = test::SweepCount(200000);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const int c = 1 + static_cast<int>(rng() % 18);
+    const int keep = static_cast<int>(rng() % (c + 1));
+    // Runs of nines and of zeros, and exact halves, are what the cut is about.
+    char text[20];
+    for (int k = 0; k < c; ++k) {
+      const std::uint64_t r = rng() % 8;
+      text[k] = r < 3 ? '9' : r < 5 ? '0' : r == 5 ? '5' : static_cast<char>('0' + rng() % 10);
+    }
+    const RoundingMode mode = modes[rng() % 5];
+    const bool negative = (rng() & 1) != 0;
+    std::uint64_t n = 0;
+    for (int k = 0; k < c; ++k) n = n * 10 + static_cast<std::uint64_t>(text[k] - '0');
+    std::uint64_t unit = 1;
+    for (int k = keep; k < c; ++k) unit *= 10;
+    std::uint64_t kept = n / unit;
+    std::uint64_t limit = 1;
+    for (int k = 0; k < keep; ++k) limit *= 10;
+    if (ExpectedUp(mode, n % unit, unit, kept, negative)) ++kept;
+    const bool carry = kept == limit;
+    char want[20];
+    std::snprintf(want, sizeof want, "%0*llu", keep, static_cast<unsigned long long>(carry ? 0 : kept));
+
+    const std::string input(text, static_cast<std::size_t>(c));
+    ASSERT_EQ(digit_assembly::CutCarriesOut(text, c, keep, mode, negative), carry)
+        << input << " cut after " << keep << ", mode " << static_cast<int>(mode) << ", negative " << negative;
+    ASSERT_EQ(std::string(text, static_cast<std::size_t>(c)), input) << "the query changed the digits";
+    ASSERT_EQ(digit_assembly::CutDigits(text, c, keep, mode, negative), carry)
+        << input << " cut after " << keep;
+    ASSERT_EQ(std::string(text, static_cast<std::size_t>(keep)),
+              std::string(want, static_cast<std::size_t>(keep)))
+        << input << " cut after " << keep << ", mode " << static_cast<int>(mode) << ", negative " << negative;
+  }
+}
+
+// Positions past the string read as zeros: a cut there keeps every digit
+// and drops nothing, and the query reads nothing beyond the string.
+TEST(DigitAssembly, CutPastTheDigitsDropsNothing) {
+  const char nines[] = {'9', '9', '#'};
+  EXPECT_FALSE(digit_assembly::CutCarriesOut(nines, 2, 3, RoundingMode::Up, false));
+  EXPECT_FALSE(digit_assembly::CutCarriesOut(nines, 2, 2, RoundingMode::Up, false));
+  EXPECT_TRUE(digit_assembly::CutCarriesOut(nines, 2, 1, RoundingMode::Up, false));
+  EXPECT_TRUE(digit_assembly::CutCarriesOut(nines, 2, 0, RoundingMode::NearestAway, false));
+}
+
 }  // namespace
 }  // namespace qmr
