@@ -212,6 +212,7 @@ inline bool CutCarriesOut(const char* digits, std::int64_t count, std::int64_t k
   }
   return CutRoundsUp(digits, count, keep, mode, negative);
 }
+
 // The cut applied in place to the first `keep` digits (keep <= count);
 // returns true when the carry ran out of the first digit (see
 // AddUnitInLastPlace).
