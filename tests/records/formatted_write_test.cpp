@@ -169,6 +169,17 @@ TEST_F(FormattedWriteTest, NearestRecordsOfTheReport) {
   EXPECT_EQ(cases[4].record.size(), 62u);
 }
 
+// On a unit with a given record length (the area of TROV_FMT_RECL), a move
+// alone past the limit writes nothing and so is no error; a field after it
+// still is (RecordMayNotGrowPastAGivenLength).
+TEST_F(FormattedWriteTest, AMoveAlonePastAGivenLengthIsNoError) {
+  FixRecordLength();
+  RunStatement(kUnit, Program({FormatBegin(), AItem(), ShortU16(0x41, 300), FormatEnd()}), {Text("x", kEnd)});
+  RunStatement(kUnit, Program({FormatBegin(), AItem(), ShortU16(0x41, 300), ShortU16(0x41, 2), AItem(), FormatEnd()}),
+               {Text("ab", kMore), Text("c", kEnd)});
+  EXPECT_EQ(Records(), "x\r\nac\r\n");
+}
+
 TEST_F(FormattedWriteTest, ConsoleFormatsOnAFileUnit) {
   RunStatement(kUnit, Of(formats::kFormat7),
                {Text(" Fisier de rezultate: ", kMore), Text("Dorurerur-QMR.rez", kEnd)});
