@@ -102,6 +102,9 @@ struct FormatCursor {
   int deferredError = 0;
   // The current item's move, when it is one (nX, Tn, TLn, TRn, ColumnMoves).
   ColumnMove move{};
+  // Items decoded so far, control items and group ends included: the walk's
+  // work, which a statement may bound.
+  std::uint64_t steps = 0;
 };
 
 // Puts the cursor at the start of `program` with everything else at its
