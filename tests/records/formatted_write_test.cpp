@@ -180,6 +180,15 @@ TEST_F(FormattedWriteTest, AMoveAlonePastAGivenLengthIsNoError) {
   EXPECT_EQ(Records(), "x\r\nac\r\n");
 }
 
+// A record begins blank where the records before it wrote, whether they
+// went out or wait in the area.
+TEST_F(FormattedWriteTest, ANewRecordIsBlankWhereTheLastOneWrote) {
+  RunStatement(kUnit, Program({FormatBegin(), AItem(), SlashItem(), ShortU16(0x41, 5), AItem(), FormatEnd()}),
+               {Text("abcdef", kMore), Text("x", kEnd)});
+  RunStatement(kUnit, Program({FormatBegin(), ShortU16(0x41, 3), AItem(), FormatEnd()}), {Text("y", kEnd)});
+  EXPECT_EQ(Records(), "abcdef\r\n    x\r\n  y\r\n");
+}
+
 TEST_F(FormattedWriteTest, ConsoleFormatsOnAFileUnit) {
   RunStatement(kUnit, Of(formats::kFormat7),
                {Text(" Fisier de rezultate: ", kMore), Text("Dorurerur-QMR.rez", kEnd)});
