@@ -97,7 +97,7 @@ void RecordArea::Begin() {
   const std::int32_t used =
       recordStart_ == blankStart_ ? std::max(dirtyEnd_, furthest_) : geometry_.recordBufferLength;
   std::memset(buffer_ + recordStart_, ' ',
-              static_cast<std::size_t>(std::min({used, geometry_.recordBufferLength, room})));
+              static_cast<std::size_t>(std::min(std::min(used, geometry_.recordBufferLength), room)));
   blankStart_ = recordStart_;
   dirtyEnd_ = 0;
   position_ = 0;
