@@ -66,6 +66,7 @@ void ResetFormatCursor(FormatCursor& cursor, const std::uint8_t* program) {
   cursor.recordMark[1] = 0;
   cursor.deferredError = 0;
   cursor.move = ColumnMove{};
+  cursor.steps = 0;
 }
 
 namespace {
@@ -88,6 +89,7 @@ bool Acceptable(const FormatItem& item) {
 bool NextFormatItem(FormatCursor& cursor) {
   for (;;) {
     const std::size_t at = cursor.position;
+    ++cursor.steps;
     FormatItem item;
     if (!DecodeFormatItem(cursor.program + at, &item)) {
       return false;

@@ -39,10 +39,14 @@ inline constexpr std::int64_t kColumnPositionBound = std::int64_t{1} << 62;
 // column. `shift` is kept within +-kColumnPositionBound and `floor` within
 // 0..kColumnPositionBound: past those the result is past the bound anyway,
 // or (for a shift far left) the floor.
+//
+// No member initializers: a cursor's sixteen groups each hold one, and a
+// statement should not pay for clearing them (ColumnMove{} is the move that
+// stays put).
 struct ColumnMove {
-  std::int64_t shift = 0;
-  std::int64_t floor = 0;
-  bool absolute = false;
+  std::int64_t shift;
+  std::int64_t floor;
+  bool absolute;
 
   // The position after the move from `p` (0 to kColumnPositionBound - 1);
   // kColumnPositionBound or more when it passes the bound.
@@ -97,7 +101,10 @@ struct FormatCursor {
   std::uint64_t recordMark[2] = {};
   int deferredError = 0;
   // The current item's move, when it is one (nX, Tn, TLn, TRn, ColumnMoves).
-  ColumnMove move;
+  ColumnMove move{};
+  // Items decoded so far, control items and group ends included: the walk's
+  // work, which a statement may bound.
+  std::uint64_t steps = 0;
 };
 
 // Puts the cursor at the start of `program` with everything else at its

@@ -53,7 +53,7 @@ struct OpcodeInfo {
 // Long opcodes up to 0x33 are their category's own number; the short ones
 // count from 0x35 (category 0 up), and the rounding and decimal modes have a
 // short and a long run of their own.
-OpcodeInfo InfoOf(std::uint8_t opcode) {
+constexpr OpcodeInfo InfoOf(std::uint8_t opcode) {
   if (opcode == 0x1C) return {FormatCategory::LiteralText, false, true};
   if (opcode <= 0x33) return {After(FormatCategory::None, opcode), true, true};
   if (opcode >= 0x35 && opcode <= 0x50) return {After(FormatCategory::None, opcode - 0x35), false, true};
@@ -63,22 +63,27 @@ OpcodeInfo InfoOf(std::uint8_t opcode) {
   return {};  // 0x34 and 0x74 up
 }
 
-bool InVocabulary(FormatCategory category) {
+constexpr bool InVocabulary(FormatCategory category) {
   return (category >= FormatCategory::FormatBegin && category <= FormatCategory::ESLast) ||
          (category >= FormatCategory::RoundUp && category <= FormatCategory::DecimalPoint);
 }
 
+constexpr bool IsDataEditCategory(FormatCategory category) {
+  return (category >= FormatCategory::A && category <= FormatCategory::Z) ||
+         (category >= FormatCategory::AWidth && category <= FormatCategory::ESLast);
+}
+
 // Categories whose item may be repeated: group begin, "/" and the data edit
 // descriptors.
-bool IsRepeatable(FormatCategory category) {
+constexpr bool IsRepeatable(FormatCategory category) {
   return category == FormatCategory::GroupBegin || category == FormatCategory::Slash ||
-         IsDataEditDescriptor(category);
+         IsDataEditCategory(category);
 }
 
 // The short layout of a category. The O, Z and B forms come in a width-only
 // form (the first of each group) and forms with a second number; nothing
 // here edits them, so only their size matters for the walk.
-Layout ShortLayoutOf(FormatCategory category) {
+constexpr Layout ShortLayoutOf(FormatCategory category) {
   using enum FormatCategory;
   switch (category) {
     case GroupBegin:
@@ -112,6 +117,27 @@ Layout ShortLayoutOf(FormatCategory category) {
   return Layout::NoOperand;
 }
 
+// What decoding needs of each opcode, worked out once: a statement decodes
+// an item at every step of its walk.
+struct OpcodeEntry {
+  FormatCategory category = FormatCategory::None;
+  Layout layout = Layout::NoOperand;
+  bool valid = false;
+  bool repeatable = false;
+};
+
+constexpr std::array<OpcodeEntry, 256> kOpcodeTable = [] {
+  std::array<OpcodeEntry, 256> table{};
+  for (int opcode = 0; opcode < 256; ++opcode) {
+    const OpcodeInfo info = InfoOf(static_cast<std::uint8_t>(opcode));
+    if (!info.valid || !InVocabulary(info.category)) continue;
+    table[static_cast<std::size_t>(opcode)] = {info.category,
+                                               info.isLong ? Layout::Long : ShortLayoutOf(info.category), true,
+                                               IsRepeatable(info.category)};
+  }
+  return table;
+}();
+
 std::uint16_t U16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); }
 
 std::int32_t I32(const std::uint8_t* at) {
@@ -123,22 +149,18 @@ std::int32_t I32(const std::uint8_t* at) {
 
 }  // namespace
 
-bool IsDataEditDescriptor(FormatCategory category) {
-  return (category >= FormatCategory::A && category <= FormatCategory::Z) ||
-         (category >= FormatCategory::AWidth && category <= FormatCategory::ESLast);
-}
+bool IsDataEditDescriptor(FormatCategory category) { return IsDataEditCategory(category); }
 
 bool DecodeFormatItem(const std::uint8_t* at, FormatItem* item) {
-  const OpcodeInfo info = InfoOf(at[0]);
-  if (!info.valid || !InVocabulary(info.category)) {
+  const OpcodeEntry& entry = kOpcodeTable[at[0]];
+  if (!entry.valid) {
     return false;
   }
   FormatItem out;
   out.opcode = at[0];
-  out.category = info.category;
-  const Layout layout = info.isLong ? Layout::Long : ShortLayoutOf(info.category);
+  out.category = entry.category;
   out.size = 4;
-  switch (layout) {
+  switch (entry.layout) {
     case Layout::NoOperand: break;
     case Layout::Repeat: out.repeat = U16(at + 2); break;
     case Layout::Value: out.width = U16(at + 2); break;
@@ -169,7 +191,7 @@ bool DecodeFormatItem(const std::uint8_t* at, FormatItem* item) {
     // n is carried where the repeat count of other items is.
     out.width = out.repeat;
     out.repeat = 1;
-  } else if (!IsRepeatable(out.category)) {
+  } else if (!entry.repeatable) {
     out.repeat = 1;
   }
   *item = out;

@@ -65,6 +65,7 @@ IoResult RecordArea::Open(std::int32_t capacity, std::span<char> initial) {
   ownsBuffer_ = owned;
   capacity_ = capacity;
   recordStart_ = 0;
+  blankStart_ = -1;
   position_ = 0;
   furthest_ = 0;
   heldEnds_.clear();
@@ -88,8 +89,17 @@ void RecordArea::Release() {
 
 void RecordArea::Begin() {
   const std::int32_t room = capacity_ - recordStart_;
+  // Where the last record began here, only what it wrote (its terminator
+  // included) needs blanking again: a short record, or an empty one, costs
+  // no more than its own length.
+  // (A record that was never emitted, its statement failed, wrote up to
+  // its furthest column.)
+  const std::int32_t used =
+      recordStart_ == blankStart_ ? std::max(dirtyEnd_, furthest_) : geometry_.recordBufferLength;
   std::memset(buffer_ + recordStart_, ' ',
-              static_cast<std::size_t>(std::min(geometry_.recordBufferLength, room)));
+              static_cast<std::size_t>(std::min(std::min(used, geometry_.recordBufferLength), room)));
+  blankStart_ = recordStart_;
+  dirtyEnd_ = 0;
   position_ = 0;
   furthest_ = 0;
 }
@@ -220,6 +230,7 @@ IoResult RecordArea::Emit(RecordSink& sink) {
     }
   }
   std::memcpy(buffer_ + recordStart_ + length, ending.terminator, ending.terminatorLength);
+  dirtyEnd_ = std::max(dirtyEnd_, length + ending.terminatorLength);
   const std::int32_t end = recordStart_ + length + ending.terminatorLength;
 
   IoResult result;

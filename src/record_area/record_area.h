@@ -224,6 +224,10 @@ class RecordArea {
     perRecord_ = perRecord;
     outputLimitError_ = error;
   }
+  // What the cap still allows (the largest uint64 without a cap), and the
+  // error that passing it is.
+  std::uint64_t OutputLeft() const { return outputLeft_; }
+  int OutputLimitError() const { return outputLimitError_; }
 
  private:
   void Advance(std::int32_t width);
@@ -245,6 +249,11 @@ class RecordArea {
   std::int32_t recordStart_ = 0;
   std::int32_t position_ = 0;
   std::int32_t furthest_ = 0;
+  // The record start at which the last record was begun, and how far into
+  // its area that record (or its terminator) wrote: beyond that the area is
+  // still blank. -1 when nothing is known.
+  std::int32_t blankStart_ = -1;
+  std::int32_t dirtyEnd_ = 0;
   // Where each record held before `recordStart_` ends in the buffer, in
   // order: a sink whose write fails part-way keeps the records before the
   // last of them that went out whole.

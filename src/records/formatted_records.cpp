@@ -11,9 +11,33 @@
 
 namespace qmr {
 
+namespace {
+
+// The walk of a statement under a cap may take two steps for each byte of
+// the cap, an allowance, and more for each entry of its item list. A write
+// that keeps within its cap needs about one step for each byte written,
+// blank column or record ended, two for text of one character repeated by
+// its group, save for a few: those of one pass over the format for each
+// item, which the allowances cover, and those of passes that write the same
+// columns again and again, which is what a cap is for: such a write fails
+// as one that passes the cap does. So a write under a cap ends in time
+// proportional to the cap, whatever its format.
+constexpr std::uint64_t kStepsPerByte = 2;
+constexpr std::uint64_t kStepAllowance = std::uint64_t{1} << 20;
+constexpr std::uint64_t kStepsPerEntry = 4096;
+
+std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+}  // namespace
+
 FormattedRecordWriter::FormattedRecordWriter(RecordArea& area, RecordSink& sink, const std::uint8_t* program,
                                              std::uint32_t options)
-    : area_(area), sink_(sink), options_(options) {
+    : area_(area), sink_(sink), options_(options), stepLimit_(SaturatingSum(area.OutputLeft() > std::numeric_limits<std::uint64_t>::max() / kStepsPerByte
+                                    ? std::numeric_limits<std::uint64_t>::max()
+                                    : area.OutputLeft() * kStepsPerByte,
+                                kStepAllowance)) {
   // The statement's modes start at their defaults (processor sign, no
   // rounding request, decimal point), which is what the reset gives.
   ResetFormatCursor(cursor_, program);
@@ -24,6 +48,7 @@ IoResult FormattedRecordWriter::Take(const OutputItem* item, bool last) {
   if (ended_ || failed_) {
     return {};
   }
+  stepLimit_ = SaturatingSum(stepLimit_, kStepsPerEntry);
   const IoResult result = Run(item, last);
   if (result) {
     failed_ = true;
@@ -135,8 +160,12 @@ IoResult FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
     return result;
   };
   for (;;) {
+    if (cursor_.steps > stepLimit_) {
+      return fail({area_.OutputLimitError(), 0});
+    }
     if (cursor_.repeatLeft >= 2) {
       --cursor_.repeatLeft;
+      ++cursor_.steps;
     } else {
       // What the walk compares to tell a group pass that changed nothing.
       cursor_.recordMark[0] = static_cast<std::uint64_t>(column_);

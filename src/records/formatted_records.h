@@ -58,6 +58,9 @@ class FormattedRecordWriter {
   // it may stand far past anything the area could hold; the area's own
   // position follows it when something is written.
   std::int64_t column_ = 0;
+  // The most steps the walk may take (FormatCursor::steps, with each use of
+  // a repeat count), from the area's cap on output.
+  std::uint64_t stepLimit_ = 0;
   std::int32_t recordsEmitted_ = 0;
   bool ended_ = false;
   bool failed_ = false;

@@ -32,10 +32,14 @@ struct MemoryRecordOptions {
   // The most bytes one write may produce, each record counted with
   // `terminatorLength` more. A write that would pass it fails with
   // kErrorOutputLimit before a record past it is handed on, and before its
-  // record in progress has taken much more memory than the cap. With a
+  // record in progress has taken much more memory than the cap. A formatted
+  // write under a cap also fails so when its format walk takes more than
+  // two steps for each byte of the cap (and a generous allowance): only a
+  // format that writes the same columns over and over walks that long, and
+  // with this the time of any write is proportional to the cap. With a
   // terminator length of 0 an empty record costs nothing: only a length of
-  // 1 or more bounds how many records, and so how much time, a format such
-  // as "(2000000000/)" may take.
+  // 1 or more bounds how many records a format such as "(2000000000/)" may
+  // make.
   std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max();
   std::uint32_t terminatorLength = 0;
 };

@@ -121,6 +121,15 @@ TEST(MemoryWriteCap, AWriteStopsAtTheCap) {
        150,
        {66, 0, 0},
        {}},
+      // Without the bound on the walk this would make a record of 300001
+      // characters, in 300000 passes of nine steps that rewrite one column.
+      {"a walk that rewrites the same columns stops as if it passed the cap",
+       {"(T300000, 2000000000('x', TL2, 1P, 1P, 1P, 1P, 1P, 1P))", {}},
+       310000,
+       0,
+       0,
+       {kErrorOutputLimit, -1, 0},
+       {}},
       {"list-directed: the second line passes", {nullptr, {long200}}, 100, 2, 0, {kErrorOutputLimit, 0, 1}, {" " + long200.substr(0, 79)}},
       {"list-directed: the blank of an empty list", {nullptr, {}}, 1, 0, 0, {}, {" "}},
       {"list-directed: not even that", {nullptr, {}}, 2, 2, 0, {kErrorOutputLimit, -1, 0}, {}},

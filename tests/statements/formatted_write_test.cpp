@@ -169,6 +169,26 @@ TEST_F(FormattedWriteTest, NearestRecordsOfTheReport) {
   EXPECT_EQ(cases[4].record.size(), 62u);
 }
 
+// On a unit with a given record length (the area of TROV_FMT_RECL), a move
+// alone past the limit writes nothing and so is no error; a field after it
+// still is (RecordMayNotGrowPastAGivenLength).
+TEST_F(FormattedWriteTest, AMoveAlonePastAGivenLengthIsNoError) {
+  FixRecordLength();
+  RunStatement(kUnit, Program({FormatBegin(), AItem(), ShortU16(0x41, 300), FormatEnd()}), {Text("x", kEnd)});
+  RunStatement(kUnit, Program({FormatBegin(), AItem(), ShortU16(0x41, 300), ShortU16(0x41, 2), AItem(), FormatEnd()}),
+               {Text("ab", kMore), Text("c", kEnd)});
+  EXPECT_EQ(Records(), "x\r\nac\r\n");
+}
+
+// A record begins blank where the records before it wrote, whether they
+// went out or wait in the area.
+TEST_F(FormattedWriteTest, ANewRecordIsBlankWhereTheLastOneWrote) {
+  RunStatement(kUnit, Program({FormatBegin(), AItem(), SlashItem(), ShortU16(0x41, 5), AItem(), FormatEnd()}),
+               {Text("abcdef", kMore), Text("x", kEnd)});
+  RunStatement(kUnit, Program({FormatBegin(), ShortU16(0x41, 3), AItem(), FormatEnd()}), {Text("y", kEnd)});
+  EXPECT_EQ(Records(), "abcdef\r\n    x\r\n  y\r\n");
+}
+
 TEST_F(FormattedWriteTest, ConsoleFormatsOnAFileUnit) {
   RunStatement(kUnit, Of(formats::kFormat7),
                {Text(" Fisier de rezultate: ", kMore), Text("Dorurerur-QMR.rez", kEnd)});
