@@ -4,6 +4,7 @@
 // wrong and where.
 #include <qmr/records.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -236,7 +237,9 @@ MemoryRecordOptions InternalOptions(const char* operation, const Options& option
   // a mistake to report, not a real to read from its bits.
   internal.mapKindBySize = false;
   internal.maxBytes = options.maxBytes;
-  internal.terminatorLength = static_cast<std::uint32_t>(options.terminator.size());
+  // Each record counts at least one byte, so that a format of empty records
+  // ("(2000000000/)") is bounded under an empty terminator too.
+  internal.terminatorLength = std::max<std::uint32_t>(static_cast<std::uint32_t>(options.terminator.size()), 1);
   return internal;
 }
 

@@ -289,8 +289,13 @@ TEST(Records, MaxBytesCountsEveryRecordWithItsTerminator) {
   EXPECT_EQ(Write(capped(4, "\n"), "(3/)"), Records(4));
   EXPECT_THROW((void)Write(capped(3, "\n"), "(3/)"), Error);
   EXPECT_THROW((void)Write(capped(1u << 20, "\r\n"), "(2000000000/)"), Error);
-  EXPECT_THROW((void)WriteList(capped(23, ""), 1.0), Error);
-  EXPECT_EQ(WriteList(capped(24, ""), 1.0).size(), 1u);
+  // Without a terminator a record still counts one byte, so that empty
+  // records cannot run on for free.
+  EXPECT_THROW((void)WriteList(capped(24, ""), 1.0), Error);
+  EXPECT_EQ(WriteList(capped(25, ""), 1.0).size(), 1u);
+  EXPECT_EQ(Write(capped(3, ""), "(2/)"), Records(3));
+  EXPECT_THROW((void)Write(capped(2, ""), "(2/)"), Error);
+  EXPECT_THROW((void)Write(capped(1u << 20, ""), "(2000000000/)"), Error);
 }
 
 // A literal format is compiled while the program compiles: its byte code
