@@ -27,7 +27,7 @@ const char* PrintFileName() {
   return name != nullptr && name[0] != '\0' ? name : nullptr;
 }
 
-IoResult ConnectPrintFile(const char* value, std::string* failedFileName) {
+IoFailure ConnectPrintFile(const char* value, std::string* failedFileName) {
   constexpr const char kStatus[] = "UNKNOWN";
   // The open would keep only the first 256 characters, a name the user
   // never gave, and write over whatever file has it; a name that does not
@@ -45,7 +45,7 @@ IoResult ConnectPrintFile(const char* value, std::string* failedFileName) {
     }
     return {kErrorFileName, 0};
   }
-  if (IoResult opened =
+  if (IoFailure opened =
           OpenUnit(kConsoleUnit, name.data(), name.size(), kStatus, sizeof kStatus - 1, failedFileName)) {
     return opened;
   }
@@ -63,7 +63,7 @@ IoResult ConnectPrintFile(const char* value, std::string* failedFileName) {
 
 }  // namespace
 
-IoResult ConnectConsoleUnit(std::string* failedFileName) {
+IoFailure ConnectConsoleUnit(std::string* failedFileName) {
   if (const char* name = PrintFileName()) {
     return ConnectPrintFile(name, failedFileName);
   }
@@ -73,10 +73,10 @@ IoResult ConnectConsoleUnit(std::string* failedFileName) {
   unit->handle = platform::StandardOutputHandle();
   unit->isStandardHandle = true;
   unit->isConsole = true;
-  if (IoResult geometry = ApplyRecordGeometry(*unit)) {
+  if (IoFailure geometry = ApplyRecordGeometry(*unit)) {
     return geometry;
   }
-  if (IoResult finished = FinishConnection(*unit, /*mayHoldRecords=*/false)) {
+  if (IoFailure finished = FinishConnection(*unit, /*mayHoldRecords=*/false)) {
     ReleaseUnit(*unit);
     return finished;
   }

@@ -10,6 +10,6 @@ namespace qmr {
 // Connects the console unit -1 on its first use (console_unit.cpp). When the
 // console goes to a TRV_PRINT file that cannot be opened, `failedFileName`
 // (if given) receives that file's name for the message.
-IoResult ConnectConsoleUnit(std::string* failedFileName = nullptr);
+IoFailure ConnectConsoleUnit(std::string* failedFileName = nullptr);
 
 }  // namespace qmr

@@ -30,7 +30,7 @@ class AreaGuard {
 
 }  // namespace
 
-IoResult GeometryForRecordLength(std::int64_t n, RecordGeometry& geometry) {
+IoFailure GeometryForRecordLength(std::int64_t n, RecordGeometry& geometry) {
   // The line limit is n + 1 and must fit in 16 bits; the area of n + 1
   // characters plus the tail room must fit in 32 bits.
   if (n >= std::numeric_limits<std::uint16_t>::max() ||
@@ -46,7 +46,7 @@ RecordArea::~RecordArea() {
   if (ownsBuffer_) std::free(buffer_);
 }
 
-IoResult RecordArea::Open(std::int32_t capacity, std::span<char> initial) {
+IoFailure RecordArea::Open(std::int32_t capacity, std::span<char> initial) {
   AreaGuard guard(lock_);
   capacity = std::max(capacity, geometry_.recordBufferLength + kRecordTailRoom);
   char* buffer = initial.data();
@@ -136,18 +136,18 @@ bool RecordArea::GrowBuffer(std::int64_t by) {
   return true;
 }
 
-IoResult RecordArea::Reserve(std::int32_t characters) {
+IoFailure RecordArea::Reserve(std::int32_t characters) {
   if (!WithinOutputLimit(characters)) {
     return {outputLimitError_, 0};
   }
   const std::int64_t end = std::int64_t{recordStart_} + characters + kRecordTailRoom;
-  if (end > capacity_ && !GrowBuffer(std::max<std::int64_t>(512, end - capacity_))) {
+  if (end > capacity_ && !GrowBuffer(std::max<std::int64_t>(kRecordGrowthStep, end - capacity_))) {
     return {kErrorInsufficientMemory, 0};
   }
   return {};
 }
 
-IoResult RecordArea::Grow(std::int64_t needed) {
+IoFailure RecordArea::Grow(std::int64_t needed) {
   if (needed <= geometry_.recordLimit) {
     return {};
   }
@@ -166,7 +166,7 @@ IoResult RecordArea::Grow(std::int64_t needed) {
   const std::int64_t shortfall = std::int64_t{needed} - geometry_.recordLimit;
   const std::uint64_t capRoom = outputLeft_ - perRecord_ - static_cast<std::uint64_t>(geometry_.recordLimit);
   const std::int64_t growth = std::min<std::int64_t>(
-      std::max<std::int64_t>({shortfall, 512, geometry_.recordBufferLength / 8}),
+      std::max<std::int64_t>({shortfall, kRecordGrowthStep, geometry_.recordBufferLength / 8}),
       std::max<std::int64_t>(shortfall, static_cast<std::int64_t>(std::min<std::uint64_t>(
                                             capRoom, std::numeric_limits<std::int32_t>::max()))));
   if (std::int64_t{geometry_.recordBufferLength} + growth > std::numeric_limits<std::int32_t>::max() - 8) {
@@ -184,7 +184,7 @@ IoResult RecordArea::Grow(std::int64_t needed) {
   return {};
 }
 
-IoResult RecordArea::Put(const char* text, std::int32_t count) {
+IoFailure RecordArea::Put(const char* text, std::int32_t count) {
   if (count <= 0) {
     return {};
   }
@@ -193,14 +193,14 @@ IoResult RecordArea::Put(const char* text, std::int32_t count) {
 
 // Hands the first `size` bytes of the buffer to the sink; nothing is held
 // afterwards, whatever the sink made of them.
-IoResult RecordArea::HandOn(RecordSink& sink, std::int32_t size) {
-  const IoResult result = sink.Take(buffer_, static_cast<std::size_t>(size), heldEnds_);
+IoFailure RecordArea::HandOn(RecordSink& sink, std::int32_t size) {
+  const IoFailure result = sink.Take(buffer_, static_cast<std::size_t>(size), heldEnds_);
   heldEnds_.clear();
   recordStart_ = 0;
   return result;
 }
 
-IoResult RecordArea::Flush(RecordSink& sink) {
+IoFailure RecordArea::Flush(RecordSink& sink) {
   AreaGuard guard(lock_);
   if (!open_ || recordStart_ == 0) {
     return {};
@@ -208,7 +208,7 @@ IoResult RecordArea::Flush(RecordSink& sink) {
   return HandOn(sink, recordStart_);
 }
 
-IoResult RecordArea::Emit(RecordSink& sink) {
+IoFailure RecordArea::Emit(RecordSink& sink) {
   AreaGuard guard(lock_);
   if (!open_) {
     return {};
@@ -225,7 +225,7 @@ IoResult RecordArea::Emit(RecordSink& sink) {
       return {kErrorRecordOverflow, 0};
     }
     const std::int64_t shortfall = needed - capacity_;
-    if (!GrowBuffer(std::max<std::int64_t>(512, shortfall)) && !GrowBuffer(shortfall)) {
+    if (!GrowBuffer(std::max<std::int64_t>(kRecordGrowthStep, shortfall)) && !GrowBuffer(shortfall)) {
       return {kErrorRecordOverflow, 0};
     }
   }
@@ -233,7 +233,7 @@ IoResult RecordArea::Emit(RecordSink& sink) {
   dirtyEnd_ = std::max(dirtyEnd_, length + ending.terminatorLength);
   const std::int32_t end = recordStart_ + length + ending.terminatorLength;
 
-  IoResult result;
+  IoFailure result;
   bool held = false;
   if (ending.mayHold &&
       std::int64_t{recordStart_} + length + 2 * std::int64_t{geometry_.recordBufferLength} < capacity_) {

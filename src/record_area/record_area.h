@@ -39,7 +39,7 @@
 #include <span>
 #include <vector>
 
-#include "record_area/io_result.h"
+#include "record_area/io_failure.h"
 
 namespace qmr {
 
@@ -59,13 +59,27 @@ struct RecordGeometry {
   std::uint16_t lineLimit;
   bool lengthGiven = false;
 };
-// The geometry without a record length given.
-inline constexpr RecordGeometry kDefaultGeometry{132, 133, 134, 80};
+// The geometry without a record length given: the nominal record is a line
+// printer's 132 columns, a formatted record may hold one character more
+// before it grows, and the blank area is one more again (as with a given
+// length, where the area is the limit plus one); list-directed records are
+// ended at a screen line's 80 columns.
+inline constexpr std::int32_t kDefaultRecordLength = 132;
+inline constexpr std::int32_t kDefaultRecordLimit = kDefaultRecordLength + 1;
+inline constexpr std::uint16_t kDefaultLineLimit = 80;
+inline constexpr RecordGeometry kDefaultGeometry{kDefaultRecordLength, kDefaultRecordLimit,
+                                                 kDefaultRecordLimit + 1, kDefaultLineLimit};
+
+// The smallest step a buffer grows by. A record that grows a few characters
+// at a time (field by field, or by a held record's terminator) then moves
+// in memory once every few hundred characters rather than at every field;
+// a step this size is still nothing beside the blocks a unit writes.
+inline constexpr std::int32_t kRecordGrowthStep = 512;
 
 // The geometry a record length n > 0 gives: limit n, a blank area of n + 1,
 // line limit n + 1. Error 41 when the line limit does not fit in 16 bits or
 // the area in 32.
-IoResult GeometryForRecordLength(std::int64_t n, RecordGeometry& geometry);
+IoFailure GeometryForRecordLength(std::int64_t n, RecordGeometry& geometry);
 
 // How finished records end and whether they may wait in the area to be
 // handed on several at a time.
@@ -77,7 +91,7 @@ struct RecordEnding {
 
 // Where finished records go: a class derived from RecordSink, with
 //   RecordEnding Ending() const;  how each record ends, asked at each emission
-//   IoResult Take(const char* data, std::size_t size,
+//   IoFailure Take(const char* data, std::size_t size,
 //                 std::span<const std::int32_t> heldEnds);
 // Take receives [data, data + size): whole records, each with its
 // terminator, ending at the offsets of `heldEnds` (ascending) and the last at
@@ -91,7 +105,7 @@ struct RecordEnding {
 class RecordSink {
  public:
   RecordEnding Ending() const { return ending_(target_); }
-  IoResult Take(const char* data, std::size_t size, std::span<const std::int32_t> heldEnds) {
+  IoFailure Take(const char* data, std::size_t size, std::span<const std::int32_t> heldEnds) {
     return take_(target_, data, size, heldEnds);
   }
 
@@ -110,7 +124,7 @@ class RecordSink {
  private:
   void* target_;
   RecordEnding (*ending_)(const void*);
-  IoResult (*take_)(void*, const char*, std::size_t, std::span<const std::int32_t>);
+  IoFailure (*take_)(void*, const char*, std::size_t, std::span<const std::int32_t>);
 };
 
 // The lock of the rule above, or none. Reached through plain function
@@ -157,7 +171,7 @@ class RecordArea {
   // short record takes no allocation); they must outlive the area's use of
   // them, which ends when the area grows out of them, is opened again, is
   // released or is destroyed.
-  IoResult Open(std::int32_t capacity, std::span<char> initial = {});
+  IoFailure Open(std::int32_t capacity, std::span<char> initial = {});
   std::int32_t Capacity() const { return capacity_; }
   // Takes no more records; the buffer stays where it is. The abort path's
   // close: it allocates and frees nothing. The caller holds the lock.
@@ -179,26 +193,27 @@ class RecordArea {
   // Makes room in the buffer for `characters` characters of the record in
   // progress (and its terminator), blank where it grows; error 41 when
   // memory runs out. The record limits do not change.
-  IoResult Reserve(std::int32_t characters);
+  IoFailure Reserve(std::int32_t characters);
 
   // Grows the area of a formatted record so that `needed` characters fit
-  // (by the largest of the shortfall, 512 and an eighth of the area); error
+  // (by the largest of the shortfall, kRecordGrowthStep and an eighth of the
+  // area); error
   // 66 when the record length was given, the cap's error when the record
   // would pass it (LimitOutput), 66 when it would pass 2^31 characters, 41
   // when memory runs out.
-  IoResult Grow(std::int64_t needed);
+  IoFailure Grow(std::int64_t needed);
 
   // Copies `count` characters (none when `count` is 0 or less) to the
   // position, with room made as Reserve does, and moves past them.
-  IoResult Put(const char* text, std::int32_t count);
+  IoFailure Put(const char* text, std::int32_t count);
 
   // Makes room for `width` characters at the position as Reserve does, lets
   // `fill` write exactly those characters at the pointer it is given, and
   // moves the position past them.
   template <class Fill>
-  IoResult Place(std::int32_t width, Fill fill) {
-    if (IoResult result = Reserve(position_ + width)) {
-      return result;
+  IoFailure Place(std::int32_t width, Fill fill) {
+    if (IoFailure failure = Reserve(position_ + width)) {
+      return failure;
     }
     fill(buffer_ + recordStart_ + position_);
     Advance(width);
@@ -209,10 +224,10 @@ class RecordArea {
   // hands it, with those held before it, to the sink. A record past a given
   // record length that the buffer cannot take is error 66. Nothing happens
   // once the area is closed.
-  IoResult Emit(RecordSink& sink);
+  IoFailure Emit(RecordSink& sink);
 
   // Hands the held records to the sink (nothing when none is held).
-  IoResult Flush(RecordSink& sink);
+  IoFailure Flush(RecordSink& sink);
 
   // Caps what the area may still emit: the records, each counted with
   // `perRecord` bytes more (its terminator, say), may take `bytes` in all.
@@ -236,7 +251,7 @@ class RecordArea {
     return static_cast<std::uint64_t>(characters) + perRecord_ <= outputLeft_;
   }
   bool GrowBuffer(std::int64_t by);
-  IoResult HandOn(RecordSink& sink, std::int32_t size);
+  IoFailure HandOn(RecordSink& sink, std::int32_t size);
 
   RecordLock lock_;
   RecordGeometry geometry_ = kDefaultGeometry;

@@ -27,38 +27,42 @@ constexpr std::uint64_t kStepAllowance = std::uint64_t{1} << 20;
 constexpr std::uint64_t kStepsPerEntry = 4096;
 
 std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                           : a + b;
 }
 
 }  // namespace
 
 FormattedRecordWriter::FormattedRecordWriter(RecordArea& area, RecordSink& sink, const std::uint8_t* program,
                                              std::uint32_t options)
-    : area_(area), sink_(sink), options_(options), stepLimit_(SaturatingSum(area.OutputLeft() > std::numeric_limits<std::uint64_t>::max() / kStepsPerByte
-                                    ? std::numeric_limits<std::uint64_t>::max()
-                                    : area.OutputLeft() * kStepsPerByte,
-                                kStepAllowance)) {
+    : area_(area),
+      sink_(sink),
+      options_(options),
+      stepLimit_(SaturatingSum(area.OutputLeft() > std::numeric_limits<std::uint64_t>::max() / kStepsPerByte
+                                   ? std::numeric_limits<std::uint64_t>::max()
+                                   : area.OutputLeft() * kStepsPerByte,
+                               kStepAllowance)) {
   // The statement's modes start at their defaults (processor sign, no
   // rounding request, decimal point), which is what the reset gives.
   ResetFormatCursor(cursor_, program);
   area_.Begin();
 }
 
-IoResult FormattedRecordWriter::Take(const OutputItem* item, bool last) {
+IoFailure FormattedRecordWriter::Take(const OutputItem* item, bool last) {
   if (ended_ || failed_) {
     return {};
   }
   stepLimit_ = SaturatingSum(stepLimit_, kStepsPerEntry);
-  const IoResult result = Run(item, last);
+  const IoFailure result = Run(item, last);
   if (result) {
     failed_ = true;
   }
   return result;
 }
 
-IoResult FormattedRecordWriter::EmitAndBegin() {
-  if (IoResult result = area_.Emit(sink_)) {
-    return result;
+IoFailure FormattedRecordWriter::EmitAndBegin() {
+  if (IoFailure failure = area_.Emit(sink_)) {
+    return failure;
   }
   ++recordsEmitted_;
   area_.Begin();
@@ -70,13 +74,13 @@ IoResult FormattedRecordWriter::EmitAndBegin() {
 // last entry, emitting the record through the furthest column written;
 // otherwise the current descriptor is held for the next entry (one more use
 // of it).
-IoResult FormattedRecordWriter::StopAtListEnd(bool last) {
+IoFailure FormattedRecordWriter::StopAtListEnd(bool last) {
   if (!last) {
     ++cursor_.repeatLeft;
     return {};
   }
-  if (IoResult result = area_.Emit(sink_)) {
-    return result;
+  if (IoFailure failure = area_.Emit(sink_)) {
+    return failure;
   }
   ++recordsEmitted_;
   ended_ = true;
@@ -86,15 +90,15 @@ IoResult FormattedRecordWriter::StopAtListEnd(bool last) {
 // Lets `width` characters (1 or more) be written at the column: the area
 // grows when they pass the record limit, and may not when the record length
 // was given; the area's position goes to the column.
-IoResult FormattedRecordWriter::MakeRoom(std::int32_t width) {
-  if (IoResult result = area_.Grow(column_ + width)) {
-    return result;
+IoFailure FormattedRecordWriter::MakeRoom(std::int32_t width) {
+  if (IoFailure failure = area_.Grow(column_ + width)) {
+    return failure;
   }
   area_.MoveTo(static_cast<std::int32_t>(column_));
   return {};
 }
 
-IoResult FormattedRecordWriter::PlaceItem(const OutputItem& item) {
+IoFailure FormattedRecordWriter::PlaceItem(const OutputItem& item) {
   const FormatItem& descriptor = cursor_.current;
   const FormattedFieldPlan plan = PlanFormattedField(descriptor, item, options_);
   if (plan.error != 0) {
@@ -107,13 +111,13 @@ IoResult FormattedRecordWriter::PlaceItem(const OutputItem& item) {
     char none[1];
     converted = WriteFormattedField(plan, descriptor, item, cursor_, none);
   } else {
-    if (IoResult result = MakeRoom(plan.width)) {
-      return result;
+    if (IoFailure failure = MakeRoom(plan.width)) {
+      return failure;
     }
-    if (IoResult result = area_.Place(plan.width, [&](char* at) {
+    if (IoFailure failure = area_.Place(plan.width, [&](char* at) {
           converted = WriteFormattedField(plan, descriptor, item, cursor_, at);
         })) {
-      return result;
+      return failure;
     }
     column_ = area_.Position();
   }
@@ -123,15 +127,15 @@ IoResult FormattedRecordWriter::PlaceItem(const OutputItem& item) {
   return {};
 }
 
-IoResult FormattedRecordWriter::PlaceText(const char* text, std::int32_t count) {
+IoFailure FormattedRecordWriter::PlaceText(const char* text, std::int32_t count) {
   if (count <= 0) {
     return {};  // empty text writes nothing, so it makes no room either
   }
-  if (IoResult result = MakeRoom(count)) {
-    return result;
+  if (IoFailure failure = MakeRoom(count)) {
+    return failure;
   }
-  if (IoResult result = area_.Put(text, count)) {
-    return result;
+  if (IoFailure failure = area_.Put(text, count)) {
+    return failure;
   }
   column_ = area_.Position();
   return {};
@@ -141,7 +145,7 @@ IoResult FormattedRecordWriter::PlaceText(const char* text, std::int32_t count) 
 // given record length: the field or text that follows makes room through
 // its own end, and a move alone past the limit (say "(A, 2000000000X)")
 // costs no memory. Only a column no record could ever reach is an error.
-IoResult FormattedRecordWriter::Move(const ColumnMove& move) {
+IoFailure FormattedRecordWriter::Move(const ColumnMove& move) {
   const std::int64_t column = move.From(column_);
   if (column >= kColumnPositionBound) {
     return {kErrorRecordOverflow, 0};
@@ -150,12 +154,12 @@ IoResult FormattedRecordWriter::Move(const ColumnMove& move) {
   return {};
 }
 
-IoResult FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
+IoFailure FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
   std::optional<OutputItem> item;
   if (entryItem != nullptr) {
     item = *entryItem;
   }
-  const auto fail = [&](IoResult result) {
+  const auto fail = [&](IoFailure result) {
     failedOnItem_ = item.has_value();
     return result;
   };
@@ -176,7 +180,7 @@ IoResult FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
       }
     }
     const FormatItem& current = cursor_.current;
-    IoResult result;
+    IoFailure result;
     switch (current.category) {
       case FormatCategory::Slash: result = EmitAndBegin(); break;
       case FormatCategory::FormatEnd:

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "formats/format_cursor.h"
-#include "record_area/io_result.h"
+#include "record_area/io_failure.h"
 #include "record_area/record_area.h"
 #include "records/write_items.h"
 
@@ -29,7 +29,7 @@ class FormattedRecordWriter {
   // Runs the statement up to the descriptor that needs the next item or, with
   // `last`, to its end, which emits the record in progress. Returns the
   // first failure; a failed statement takes nothing more.
-  IoResult Take(const OutputItem* item, bool last);
+  IoFailure Take(const OutputItem* item, bool last);
 
   bool Ended() const { return ended_; }
   bool Failed() const { return failed_; }
@@ -42,13 +42,13 @@ class FormattedRecordWriter {
   int DeferredError() const { return cursor_.deferredError; }
 
  private:
-  IoResult Run(const OutputItem* item, bool last);
-  IoResult EmitAndBegin();
-  IoResult StopAtListEnd(bool last);
-  IoResult MakeRoom(std::int32_t width);
-  IoResult PlaceItem(const OutputItem& item);
-  IoResult PlaceText(const char* text, std::int32_t count);
-  IoResult Move(const ColumnMove& move);
+  IoFailure Run(const OutputItem* item, bool last);
+  IoFailure EmitAndBegin();
+  IoFailure StopAtListEnd(bool last);
+  IoFailure MakeRoom(std::int32_t width);
+  IoFailure PlaceItem(const OutputItem& item);
+  IoFailure PlaceText(const char* text, std::int32_t count);
+  IoFailure Move(const ColumnMove& move);
 
   RecordArea& area_;
   RecordSink& sink_;

@@ -23,9 +23,9 @@ void ListRecordWriter::NewRecord() {
   room_ = area_.Geometry().lineLimit;
 }
 
-IoResult ListRecordWriter::EmitAndBegin() {
-  if (IoResult result = area_.Emit(sink_)) {
-    return result;
+IoFailure ListRecordWriter::EmitAndBegin() {
+  if (IoFailure failure = area_.Emit(sink_)) {
+    return failure;
   }
   ++recordsEmitted_;
   NewRecord();
@@ -34,20 +34,20 @@ IoResult ListRecordWriter::EmitAndBegin() {
 
 // Copies characters at the current position; R goes down by their number
 // (never below 0).
-IoResult ListRecordWriter::Put(const char* text, std::int32_t count) {
+IoFailure ListRecordWriter::Put(const char* text, std::int32_t count) {
   if (count <= 0) {
     return {};
   }
-  if (IoResult result = area_.Put(text, count)) {
-    return result;
+  if (IoFailure failure = area_.Put(text, count)) {
+    return failure;
   }
   room_ = std::max(0, room_ - count);
   return {};
 }
 
-IoResult ListRecordWriter::PlaceCharacter(const char* text, std::int32_t n) {
+IoFailure ListRecordWriter::PlaceCharacter(const char* text, std::int32_t n) {
   const std::int32_t r0 = room_;
-  IoResult result;
+  IoFailure result;
   if (leadingBlankPending_ && r0 >= n) {
     if (r0 > 1) {
       if ((result = PutBlank())) return result;
@@ -89,15 +89,15 @@ IoResult ListRecordWriter::PlaceCharacter(const char* text, std::int32_t n) {
   return {};
 }
 
-IoResult ListRecordWriter::PlaceNumber(const OutputItem& item) {
+IoFailure ListRecordWriter::PlaceNumber(const OutputItem& item) {
   const ListField field = ListFieldOf(item.kind);
   if (field.width > room_) {
-    if (IoResult result = EmitAndBegin()) return result;
+    if (IoFailure failure = EmitAndBegin()) return failure;
   }
   // A value that does not fit its field is an output conversion error, which
   // the program's statements switch off: the field keeps what was written.
-  if (IoResult result = area_.Place(field.width, [&](char* at) { (void)EditListField(item, field, at); })) {
-    return result;
+  if (IoFailure failure = area_.Place(field.width, [&](char* at) { (void)EditListField(item, field, at); })) {
+    return failure;
   }
   room_ = std::max(0, room_ - field.width);
   previousItemKind_ = item.kind;
@@ -105,24 +105,24 @@ IoResult ListRecordWriter::PlaceNumber(const OutputItem& item) {
   return {};
 }
 
-IoResult ListRecordWriter::End() {
+IoFailure ListRecordWriter::End() {
   if (area_.Position() == 0 && leadingBlankPending_) {
     if (area_.Geometry().recordBufferLength < 2) {
       return {kErrorRecordOverflow, 0};
     }
-    if (IoResult result = PutBlank()) return result;
+    if (IoFailure failure = PutBlank()) return failure;
   }
-  if (IoResult result = area_.Emit(sink_)) return result;
+  if (IoFailure failure = area_.Emit(sink_)) return failure;
   ++recordsEmitted_;
   ended_ = true;
   return {};
 }
 
-IoResult ListRecordWriter::Take(const OutputItem* item, bool last) {
+IoFailure ListRecordWriter::Take(const OutputItem* item, bool last) {
   if (ended_ || failed_) {
     return {};
   }
-  IoResult result;
+  IoFailure result;
   if (item != nullptr) {
     result = item->kind == ItemKind::Character
                  ? PlaceCharacter(static_cast<const char*>(item->address), std::max(item->length, 0))

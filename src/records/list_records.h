@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "record_area/io_result.h"
+#include "record_area/io_failure.h"
 #include "record_area/record_area.h"
 #include "records/write_items.h"
 
@@ -23,7 +23,7 @@ class ListRecordWriter {
   // Places the item, if any; with `last` the statement ends and its record
   // is emitted. Returns the first failure; a failed statement takes nothing
   // more.
-  IoResult Take(const OutputItem* item, bool last);
+  IoFailure Take(const OutputItem* item, bool last);
 
   bool Ended() const { return ended_; }
   bool Failed() const { return failed_; }
@@ -34,12 +34,12 @@ class ListRecordWriter {
 
  private:
   void NewRecord();
-  IoResult EmitAndBegin();
-  IoResult Put(const char* text, std::int32_t count);
-  IoResult PutBlank() { return Put(" ", 1); }
-  IoResult PlaceCharacter(const char* text, std::int32_t n);
-  IoResult PlaceNumber(const OutputItem& item);
-  IoResult End();
+  IoFailure EmitAndBegin();
+  IoFailure Put(const char* text, std::int32_t count);
+  IoFailure PutBlank() { return Put(" ", 1); }
+  IoFailure PlaceCharacter(const char* text, std::int32_t n);
+  IoFailure PlaceNumber(const OutputItem& item);
+  IoFailure End();
 
   RecordArea& area_;
   RecordSink& sink_;

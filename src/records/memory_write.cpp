@@ -19,7 +19,7 @@ class ReceiverSink final : public RecordSink {
  public:
   explicit ReceiverSink(RecordReceiver receiver) : RecordSink(*this), receiver_(receiver) {}
   RecordEnding Ending() const { return {}; }
-  IoResult Take(const char* data, std::size_t size, std::span<const std::int32_t>) {
+  IoFailure Take(const char* data, std::size_t size, std::span<const std::int32_t>) {
     receiver_.take(receiver_.context, data, size);
     return {};
   }
@@ -35,14 +35,14 @@ constexpr std::size_t kInitialAreaBytes = 512;
 
 // An area of the geometry the options give, as a unit's would be, with the
 // options' cap on what it may emit.
-IoResult OpenArea(RecordArea& area, const MemoryRecordOptions& options, std::span<char> initial) {
+IoFailure OpenArea(RecordArea& area, const MemoryRecordOptions& options, std::span<char> initial) {
   RecordGeometry geometry = kDefaultGeometry;
   if (options.recordLength < 0) {
     return {kErrorRecordLengthSyntax, 0};
   }
   if (options.recordLength > 0) {
-    if (IoResult result = GeometryForRecordLength(options.recordLength, geometry)) {
-      return result;
+    if (IoFailure failure = GeometryForRecordLength(options.recordLength, geometry)) {
+      return failure;
     }
   }
   area.SetGeometry(geometry);
@@ -54,7 +54,7 @@ IoResult OpenArea(RecordArea& area, const MemoryRecordOptions& options, std::spa
 // statement's calls do, and says where it failed.
 template <class Writer>
 MemoryWriteFailure Feed(Writer& writer, const OutputItem* items, std::size_t count) {
-  IoResult result;
+  IoFailure result;
   std::int32_t failedItem = -1;
   if (count == 0) {
     result = writer.Take(nullptr, true);
@@ -91,8 +91,8 @@ MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, const Outp
                                          RecordReceiver receiver) {
   char initial[kInitialAreaBytes];
   RecordArea area(RecordLock::None());
-  if (IoResult result = OpenArea(area, options, initial)) {
-    return {result.number, -1, 0};
+  if (IoFailure failure = OpenArea(area, options, initial)) {
+    return {failure.number, -1, 0};
   }
   ReceiverSink sink(receiver);
   const std::uint32_t statementOptions =
@@ -107,8 +107,8 @@ MemoryWriteFailure WriteListRecords(const OutputItem* items, std::size_t count,
                                     const MemoryRecordOptions& options, RecordReceiver receiver) {
   char initial[kInitialAreaBytes];
   RecordArea area(RecordLock::None());
-  if (IoResult result = OpenArea(area, options, initial)) {
-    return {result.number, -1, 0};
+  if (IoFailure failure = OpenArea(area, options, initial)) {
+    return {failure.number, -1, 0};
   }
   ReceiverSink sink(receiver);
   ListRecordWriter writer(area, sink, kStatementOptions);

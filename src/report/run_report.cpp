@@ -44,7 +44,7 @@ std::array<char, kFileNameLength> FixedLengthText(std::string_view literal) {
 void OpenResultFile(const std::array<char, kFileNameLength>& fileName) {
   constexpr std::string_view kStatus = "unknown";
   std::string failedName;
-  const IoResult result =
+  const IoFailure result =
       OpenUnit(kResultUnit, fileName.data(), fileName.size(), kStatus.data(), kStatus.size(), &failedName);
   if (result) {
     FailIoStatement(kResultUnit, failedName, result.number, result.systemError);
@@ -59,7 +59,7 @@ void WriteOutHeldRecords() {
   if (unit == nullptr) {
     return;
   }
-  if (const IoResult result = FlushUnit(*unit)) {
+  if (const IoFailure result = FlushUnit(*unit)) {
     FailIoStatement(kResultUnit, unit->fileName, result.number, result.systemError);
   }
 }

@@ -14,7 +14,7 @@ OutputUnit* UnitForStatement(std::int32_t unitNumber) {
     return unit;
   }
   std::string failedName = unitNumber == kConsoleUnit ? "CONOUT$" : "";
-  IoResult result;
+  IoFailure result;
   if (unitNumber == kConsoleUnit) {
     result = ConnectConsoleUnit(&failedName);
   } else {
@@ -29,7 +29,7 @@ OutputUnit* UnitForStatement(std::int32_t unitNumber) {
 }
 
 // Reports for the write statement's routine that calls it.
-__attribute__((noinline)) void FailStatement(StatementState& statement, IoResult result) {
+__attribute__((noinline)) void FailStatement(StatementState& statement, IoFailure result) {
   const RaisingFrame raising(__builtin_return_address(0));
   statement.failed = true;
   FailIoStatement(statement.unit->unitNumber, statement.unit->fileName, result.number, result.systemError);

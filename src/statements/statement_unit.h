@@ -21,6 +21,6 @@ struct StatementState {
 };
 
 // Marks the statement failed and reports `result` on its unit.
-void FailStatement(StatementState& statement, IoResult result);
+void FailStatement(StatementState& statement, IoFailure result);
 
 }  // namespace qmr

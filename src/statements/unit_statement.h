@@ -57,9 +57,9 @@ class UnitStatement {
       return;
     }
     const ItemListEntry entry = ReadItemList(itemList, itemAddress);
-    if (IoResult result =
+    if (IoFailure failure =
             writer_->Take(entry.item ? &*entry.item : nullptr, entry.terminator == kEndOfStatement)) {
-      FailStatement(state_, result);
+      FailStatement(state_, failure);
       return;
     }
     if (!writer_->Ended()) {

@@ -7,10 +7,10 @@
 
 namespace qmr {
 
-IoResult WriteInChunks(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
+IoFailure WriteInChunks(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
   const auto chunk = static_cast<std::size_t>(std::max(unit.writeChunk, 1));
   std::size_t done = 0;
-  IoResult result;
+  IoFailure result;
   while (done < size) {
     const platform::WriteOutcome outcome =
         platform::WriteOnce(unit.handle, data + done, std::min(size - done, chunk));

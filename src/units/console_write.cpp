@@ -71,7 +71,7 @@ TextModeOutcome WriteTextMode(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-IoResult WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
+IoFailure WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
   const int standardOutput = platform::StandardOutputHandle();
   std::size_t delivered = 0;
   if (unit.handle >= 0 && unit.handle == standardOutput && platform::IsTerminal(unit.handle)) {
@@ -86,7 +86,7 @@ IoResult WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size,
     delivered = textMode.delivered;
   }
   std::size_t rest = 0;
-  const IoResult result = WriteInChunks(unit, data + delivered, size - delivered, &rest);
+  const IoFailure result = WriteInChunks(unit, data + delivered, size - delivered, &rest);
   if (written != nullptr) {
     *written = delivered + rest;
   }

@@ -13,7 +13,7 @@ inline constexpr const char* kConsoleName = "CONOUT$";
 
 // Writes a console record's bytes (text and terminator); `written` (if
 // given) receives how many of them were delivered.
-IoResult WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size,
-                           std::size_t* written = nullptr);
+IoFailure WriteConsoleBytes(OutputUnit& unit, const char* data, std::size_t size,
+                            std::size_t* written = nullptr);
 
 }  // namespace qmr

@@ -30,7 +30,7 @@ RecordEnding UnitRecordSink::Ending() const {
   return ending;
 }
 
-IoResult UnitRecordSink::Take(const char* data, std::size_t size, std::span<const std::int32_t> heldEnds) {
+IoFailure UnitRecordSink::Take(const char* data, std::size_t size, std::span<const std::int32_t> heldEnds) {
   if (unit_.truncatePending) {
     unit_.truncatePending = false;
     if (const int error = platform::SetEndOfFile(unit_.handle)) {
@@ -38,7 +38,7 @@ IoResult UnitRecordSink::Take(const char* data, std::size_t size, std::span<cons
     }
   }
   std::size_t written = 0;
-  const IoResult result = WriteUnitBytes(unit_, data, size, &written);
+  const IoFailure result = WriteUnitBytes(unit_, data, size, &written);
   if (result && written > 0) {
     std::size_t whole = 0;
     for (const std::int32_t end : heldEnds) {
@@ -55,7 +55,7 @@ IoResult UnitRecordSink::Take(const char* data, std::size_t size, std::span<cons
   return result;
 }
 
-IoResult EmitRecord(OutputUnit& unit) {
+IoFailure EmitRecord(OutputUnit& unit) {
   if (unit.readOnly) {
     return {kErrorReadOnly, 0};
   }
@@ -63,7 +63,7 @@ IoResult EmitRecord(OutputUnit& unit) {
   return unit.area.Emit(sink);
 }
 
-IoResult FlushUnit(OutputUnit& unit) {
+IoFailure FlushUnit(OutputUnit& unit) {
   UnitRecordSink sink(unit);
   return unit.area.Flush(sink);
 }

@@ -19,7 +19,7 @@ class UnitRecordSink final : public RecordSink {
  public:
   explicit UnitRecordSink(OutputUnit& unit) : RecordSink(*this), unit_(unit) {}
   RecordEnding Ending() const;
-  IoResult Take(const char* data, std::size_t size, std::span<const std::int32_t> heldEnds);
+  IoFailure Take(const char* data, std::size_t size, std::span<const std::int32_t> heldEnds);
 
  private:
   OutputUnit& unit_;
@@ -27,11 +27,11 @@ class UnitRecordSink final : public RecordSink {
 
 // Ends the unit's record in progress: appends the terminator and hands the
 // bytes on. Error 47 on a read-only unit; nothing once it is closed.
-IoResult EmitRecord(OutputUnit& unit);
+IoFailure EmitRecord(OutputUnit& unit);
 
 // Writes the records the unit holds (nothing when it holds none). A failure
 // is error 38 with the system error; the file then ends with the last record
 // that reached it whole.
-IoResult FlushUnit(OutputUnit& unit);
+IoFailure FlushUnit(OutputUnit& unit);
 
 }  // namespace qmr

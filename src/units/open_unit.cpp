@@ -93,7 +93,7 @@ int MapOpenError(int code) {
 }
 
 // Only "open failure" of an unclassified error carries the system's text.
-IoResult OpenError(int code) {
+IoFailure OpenError(int code) {
   const int number = MapOpenError(code);
   const platform::OsErrorClass cls = platform::ClassifyOsError(code);
   const bool carriesText =
@@ -116,7 +116,7 @@ platform::Disposition DispositionOf(OpenStatus status) {
 // like the console unit, ERR to the standard error, and NUL to the null
 // device, which discards what it is given as a user of that name expects.
 // The printer and serial names have nothing to lead to on this system.
-IoResult ConnectDevice(OutputUnit& unit, std::string_view name) {
+IoFailure ConnectDevice(OutputUnit& unit, std::string_view name) {
   const std::string base = DeviceBase(name);
   if (base == "NUL") {
     const platform::OpenOutcome opened =
@@ -140,12 +140,12 @@ IoResult ConnectDevice(OutputUnit& unit, std::string_view name) {
 
 }  // namespace
 
-IoResult OpenUnit(std::int32_t unitNumber, const char* name, std::size_t nameLength, const char* status,
-                  std::size_t statusLength, std::string* failedFileName) {
+IoFailure OpenUnit(std::int32_t unitNumber, const char* name, std::size_t nameLength, const char* status,
+                   std::size_t statusLength, std::string* failedFileName) {
   auto unit = std::make_unique<OutputUnit>();
   unit->unitNumber = unitNumber;
   std::string cleanName = CleanName(name, nameLength);
-  auto fail = [&](IoResult result) {
+  auto fail = [&](IoFailure result) {
     if (failedFileName != nullptr) {
       *failedFileName = unit->fileName.empty() ? cleanName : unit->fileName;
     }
@@ -173,12 +173,12 @@ IoResult OpenUnit(std::int32_t unitNumber, const char* name, std::size_t nameLen
   }
   unit->fileName = cleanName;
 
-  if (IoResult geometry = ApplyRecordGeometry(*unit)) {
+  if (IoFailure geometry = ApplyRecordGeometry(*unit)) {
     return fail(geometry);
   }
 
   if (device) {
-    if (IoResult connected = ConnectDevice(*unit, cleanName)) {
+    if (IoFailure connected = ConnectDevice(*unit, cleanName)) {
       return fail(connected);
     }
   } else {
@@ -216,7 +216,7 @@ IoResult OpenUnit(std::int32_t unitNumber, const char* name, std::size_t nameLen
     }
   }
 
-  if (IoResult finished = FinishConnection(*unit, !device)) {
+  if (IoFailure finished = FinishConnection(*unit, !device)) {
     return fail(finished);
   }
   AddUnit(std::move(unit));

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "record_area/io_result.h"
+#include "record_area/io_failure.h"
 #include "record_area/record_area.h"
 #include "settings/record_type.h"
 #include "units/unit_mutex.h"

@@ -5,7 +5,7 @@
 
 namespace qmr {
 
-IoResult WriteUnitBytes(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
+IoFailure WriteUnitBytes(OutputUnit& unit, const char* data, std::size_t size, std::size_t* written) {
   return unit.isConsole ? WriteConsoleBytes(unit, data, size, written)
                         : WriteInChunks(unit, data, size, written);
 }

@@ -18,7 +18,7 @@ void CloseOneUnit(OutputUnit& unit, CloseFailure& failure) {
     // The same write as any other: an old longer file is cut first, a failed
     // write leaves whole records only, and a failure of this last write
     // counts like that of any other.
-    const IoResult written = FlushUnit(unit);
+    const IoFailure written = FlushUnit(unit);
     if (written && !failure.result) {
       failure = CloseFailure{written, unit.unitNumber, unit.fileName};
     }

@@ -12,7 +12,7 @@ namespace qmr {
 // and its buffer released. `fileName` views the unit's own name, which
 // outlives the close. The abort paths use CloseUnitsInPlace instead.
 struct CloseFailure {
-  IoResult result;
+  IoFailure result;
   std::int32_t unitNumber = 0;
   std::string_view fileName;
 };

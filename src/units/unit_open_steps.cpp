@@ -9,15 +9,15 @@
 
 namespace qmr {
 
-IoResult ApplyRecordGeometry(OutputUnit& unit) {
+IoFailure ApplyRecordGeometry(OutputUnit& unit) {
   const IntegerSetting& recl = CurrentChannelSettings().recordLength;
   if (recl.state == IntegerSetting::State::Invalid) {
     return {kErrorRecordLengthSyntax, 0};
   }
   if (recl.state == IntegerSetting::State::Value && recl.value > 0) {
     RecordGeometry geometry = kDefaultGeometry;
-    if (IoResult result = GeometryForRecordLength(recl.value, geometry)) {
-      return result;
+    if (IoFailure failure = GeometryForRecordLength(recl.value, geometry)) {
+      return failure;
     }
     unit.area.SetGeometry(geometry);
   } else {
@@ -26,7 +26,7 @@ IoResult ApplyRecordGeometry(OutputUnit& unit) {
   return {};
 }
 
-IoResult FinishConnection(OutputUnit& unit, bool mayHoldRecords) {
+IoFailure FinishConnection(OutputUnit& unit, bool mayHoldRecords) {
   // A disk file is cut before its first record. A handle that cannot be
   // examined is not taken for anything else: writing into a file that was
   // not cut would leave the tail of an older, longer one behind the report.
@@ -66,8 +66,8 @@ IoResult FinishConnection(OutputUnit& unit, bool mayHoldRecords) {
     unit.carriageControl = CarriageControl::None;
   }
 
-  if (IoResult result = unit.area.Open(static_cast<std::int32_t>(capacity))) {
-    return result;
+  if (IoFailure failure = unit.area.Open(static_cast<std::int32_t>(capacity))) {
+    return failure;
   }
   unit.connected = true;
   return {};

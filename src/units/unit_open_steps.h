@@ -7,13 +7,13 @@ namespace qmr {
 // Record geometry from the record-length setting: the defaults, or the given
 // length (error 99 for a malformed setting, 41 for one whose line limit or
 // buffer cannot be represented). Runs before any file is touched.
-IoResult ApplyRecordGeometry(OutputUnit& unit);
+IoFailure ApplyRecordGeometry(OutputUnit& unit);
 
 // The steps after the connection was made: file type (the first-record cut
 // for a disk file; error 30 when the handle cannot be examined), buffer sizes
 // (errors 106, 107, 41), holding records (only
 // when `mayHoldRecords`), the record terminator, and the buffer itself. On
 // success the unit is marked connected.
-IoResult FinishConnection(OutputUnit& unit, bool mayHoldRecords);
+IoFailure FinishConnection(OutputUnit& unit, bool mayHoldRecords);
 
 }  // namespace qmr

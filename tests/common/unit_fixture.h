@@ -36,7 +36,7 @@ class UnitFileTest : public ::testing::Test {
   OutputUnit& Open(std::int32_t unitNumber, const std::string& name = "unit.txt") {
     const std::string path = PathOf(name).string();
     std::string failed;
-    const IoResult result = OpenUnit(unitNumber, path.data(), path.size(), "unknown", 7, &failed);
+    const IoFailure result = OpenUnit(unitNumber, path.data(), path.size(), "unknown", 7, &failed);
     EXPECT_EQ(result.number, 0) << "open of " << path;
     OutputUnit* unit = FindUnit(unitNumber);
     if (unit == nullptr) {

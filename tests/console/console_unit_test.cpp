@@ -118,11 +118,11 @@ class ConsoleWriteTest : public ::testing::Test {
     ::close(null_);
   }
 
-  IoResult WriteOnTerminal(const std::string& bytes) {
+  IoFailure WriteOnTerminal(const std::string& bytes) {
     StandardOutputSwap swap(slave_);
     return WriteConsoleBytes(console_, bytes.data(), bytes.size());
   }
-  IoResult WriteRedirected(const std::string& bytes) {
+  IoFailure WriteRedirected(const std::string& bytes) {
     StandardOutputSwap swap(null_);
     return WriteConsoleBytes(console_, bytes.data(), bytes.size());
   }
@@ -150,7 +150,7 @@ TEST_F(ConsoleWriteTest, TerminalGetsACarriageReturnBeforeEveryLineFeed) {
   };
   for (const Case& c : cases) {
     FakeWrite::calls.clear();
-    const IoResult result = WriteOnTerminal(c.record);
+    const IoFailure result = WriteOnTerminal(c.record);
     EXPECT_FALSE(result) << c.label;
     EXPECT_EQ(FakeWrite::All(), c.shown) << c.label;
     for (const FakeWrite::Call& call : FakeWrite::calls) EXPECT_EQ(call.fd, STDOUT_FILENO) << c.label;
@@ -203,7 +203,7 @@ TEST_F(ConsoleWriteTest, FailedTextModeWriteFallsBackToThePlainBytesNotYetShown)
 
 TEST_F(ConsoleWriteTest, NoStandardOutputDropsTheRecordSilently) {
   FakeWrite::plan = {{EBADF, SIZE_MAX}};
-  const IoResult redirected = WriteRedirected(" text\r\n");
+  const IoFailure redirected = WriteRedirected(" text\r\n");
   EXPECT_EQ(redirected.number, 0);
   EXPECT_EQ(FakeWrite::calls.size(), 1u);
 
@@ -223,7 +223,7 @@ TEST_F(ConsoleWriteTest, ConsoleStartedWithoutStandardOutputWritesNothingAndSucc
 
 TEST_F(ConsoleWriteTest, OtherFailuresAreError38WithTheSystemError) {
   FakeWrite::plan = {{EIO, SIZE_MAX}};
-  IoResult result = WriteRedirected(" text\r\n");
+  IoFailure result = WriteRedirected(" text\r\n");
   EXPECT_EQ(result.number, kErrorWrite);
   EXPECT_EQ(result.systemError, EIO);
 
@@ -312,7 +312,7 @@ TEST_F(ConsoleWriteTest, FullNonBlockingOutputIsWaitedForNotAFailure) {
       g_writeDone = false;
       std::string drained;
       std::thread reader([&] { drained = DrainOnceFull(c.readEnd, c.shown); });
-      IoResult result;
+      IoFailure result;
       {
         StandardOutputSwap swap(c.writeEnd);
         result = WriteConsoleBytes(console_, " text\r\n", 7);
@@ -363,7 +363,7 @@ class HangupSignalScope {
 
 TEST_F(ConsoleWriteTest, TerminalThatHungUpIsTheWindowCloseUnlessTheHangupIsIgnored) {
   FakeWrite::plan = {{EIO, SIZE_MAX}, {EIO, SIZE_MAX}};
-  IoResult result = WriteOnTerminal(" text\r\n");
+  IoFailure result = WriteOnTerminal(" text\r\n");
   EXPECT_EQ(result.number, kErrorWrite) << "live terminal";
   EXPECT_EQ(result.systemError, EIO);
 
@@ -426,7 +426,7 @@ class ConsoleConnectionTest : public UnitFileTest {
   }
   static OutputUnit* Connect() {
     LoadChannelSettings();
-    const IoResult result = ConnectConsoleUnit();
+    const IoFailure result = ConnectConsoleUnit();
     EXPECT_EQ(result.number, 0);
     return FindUnit(kConsoleUnit);
   }

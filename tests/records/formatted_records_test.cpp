@@ -19,7 +19,7 @@ class Collect final : public RecordSink {
  public:
   Collect() : RecordSink(*this) {}
   RecordEnding Ending() const { return {}; }
-  IoResult Take(const char* data, std::size_t size, std::span<const std::int32_t>) {
+  IoFailure Take(const char* data, std::size_t size, std::span<const std::int32_t>) {
     records.emplace_back(data, size);
     return {};
   }
@@ -50,7 +50,7 @@ TEST(FormattedRecords, MovesFarPastTheLimitTakeNoRoom) {
     Collect sink;
     FormattedRecordWriter writer(area, sink, program.program.data(), kStatementOptions);
     const OutputItem items[] = {{ItemKind::Character, 2, "ab"}, {ItemKind::Character, 2, "cd"}};
-    IoResult result = writer.Take(&items[0], false);
+    IoFailure result = writer.Take(&items[0], false);
     if (!result) result = writer.Take(&items[1], true);
     EXPECT_FALSE(result) << c.format << ": error " << result.number;
     EXPECT_EQ(sink.records, c.records) << c.format;

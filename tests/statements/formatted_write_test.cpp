@@ -104,7 +104,7 @@ class FormattedWriteTest : public ::testing::Test {
     directory_ = pattern;
     path_ = directory_ + "/records.txt";
     std::string failedName;
-    const IoResult result = OpenUnit(kUnit, path_.data(), path_.size(), "UNKNOWN", 7, &failedName);
+    const IoFailure result = OpenUnit(kUnit, path_.data(), path_.size(), "UNKNOWN", 7, &failedName);
     ASSERT_FALSE(result) << result.number;
     unit_ = FindUnit(kUnit);
     ASSERT_NE(unit_, nullptr);
@@ -175,8 +175,9 @@ TEST_F(FormattedWriteTest, NearestRecordsOfTheReport) {
 TEST_F(FormattedWriteTest, AMoveAlonePastAGivenLengthIsNoError) {
   FixRecordLength();
   RunStatement(kUnit, Program({FormatBegin(), AItem(), ShortU16(0x41, 300), FormatEnd()}), {Text("x", kEnd)});
-  RunStatement(kUnit, Program({FormatBegin(), AItem(), ShortU16(0x41, 300), ShortU16(0x41, 2), AItem(), FormatEnd()}),
-               {Text("ab", kMore), Text("c", kEnd)});
+  RunStatement(
+      kUnit, Program({FormatBegin(), AItem(), ShortU16(0x41, 300), ShortU16(0x41, 2), AItem(), FormatEnd()}),
+      {Text("ab", kMore), Text("c", kEnd)});
   EXPECT_EQ(Records(), "x\r\nac\r\n");
 }
 

@@ -83,7 +83,7 @@ class EmitRecordTest : public UnitFileTest {
     UnitFileTest::TearDown();
   }
 
-  static IoResult Put(OutputUnit& unit, const std::string& text) {
+  static IoFailure Put(OutputUnit& unit, const std::string& text) {
     unit.area.Begin();
     EXPECT_LE(static_cast<std::int32_t>(text.size()), unit.area.Geometry().recordBufferLength);
     EXPECT_FALSE(unit.area.Put(text.data(), static_cast<std::int32_t>(text.size())));
@@ -198,7 +198,7 @@ TEST_F(EmitRecordTest, FailedFirstCutWritesNothingAndIsErrorDuringWrite) {
   }
   OutputUnit& unit = Open(1);
   platform::Calls().ftruncate = &FailingTruncate;
-  const IoResult result = Put(unit, "new");
+  const IoFailure result = Put(unit, "new");
   EXPECT_EQ(result.number, kErrorWrite);
   EXPECT_EQ(result.systemError, EIO);
   EXPECT_EQ(WriteSpy::calls, 0);
@@ -238,7 +238,7 @@ TEST_F(EmitRecordTest, WriteFailingPartWayLeavesWholeRecordsOnly) {
         WriteSpy::budgeted = true;
         WriteSpy::budget = limit;
         WriteSpy::failWith = error;
-        IoResult result;
+        IoFailure result;
         for (const std::string& record : records) {
           if ((result = Put(unit, record))) break;
         }
@@ -264,7 +264,7 @@ TEST_F(EmitRecordTest, FailedCutBackChangesNeitherTheErrorNorWhatWasWritten) {
   WriteSpy::budgeted = true;
   WriteSpy::budget = 3;
   WriteSpy::failWith = EFBIG;
-  const IoResult result = Put(unit, "second");
+  const IoFailure result = Put(unit, "second");
   EXPECT_EQ(result.number, kErrorWrite);
   EXPECT_EQ(result.systemError, EFBIG);
   CloseAllUnits();
@@ -320,7 +320,7 @@ TEST_F(EmitRecordTest, LargeRecordsGoOutInPiecesAndShortWritesAreContinued) {
 TEST_F(EmitRecordTest, FailedWriteIsErrorDuringWriteWithTheSystemError) {
   OutputUnit& unit = Open(1);
   WriteSpy::failWith = ENOSPC;
-  const IoResult result = Put(unit, "lost");
+  const IoFailure result = Put(unit, "lost");
   EXPECT_EQ(result.number, kErrorWrite);
   EXPECT_EQ(result.systemError, ENOSPC);
 }

@@ -21,7 +21,7 @@ namespace {
 
 class OpenUnitTest : public UnitFileTest {
  protected:
-  IoResult OpenNamed(const std::string& name, const std::string& status, std::string* failed = nullptr) {
+  IoFailure OpenNamed(const std::string& name, const std::string& status, std::string* failed = nullptr) {
     std::string ignored;
     return OpenUnit(1, name.data(), name.size(), status.data(), status.size(), failed ? failed : &ignored);
   }
@@ -38,7 +38,7 @@ TEST_F(OpenUnitTest, BlankPaddedNameBecomesTheAbsolutePath) {
 TEST_F(OpenUnitTest, RelativeNameIsJoinedWithTheCurrentDirectory) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
-  const IoResult result = OpenNamed("rel.rez", "UNKNOWN   ");
+  const IoFailure result = OpenNamed("rel.rez", "UNKNOWN   ");
   std::filesystem::current_path(previous);
   ASSERT_FALSE(result);
   EXPECT_EQ(FindUnit(1)->fileName, (std::filesystem::canonical(dir_) / "rel.rez").string());
@@ -80,7 +80,7 @@ TEST_F(OpenUnitTest, FailuresAreNumbered) {
 TEST_F(OpenUnitTest, NullDeviceTakesRecordsAndCreatesNoFile) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
-  const IoResult result = OpenNamed("Nul.txt", "unknown");
+  const IoFailure result = OpenNamed("Nul.txt", "unknown");
   std::filesystem::current_path(previous);
   ASSERT_FALSE(result);
   OutputUnit* unit = FindUnit(1);
@@ -140,7 +140,7 @@ TEST_F(OpenUnitTest, AFileThatCannotBeExaminedIsAnOpenFailureAndStaysUntouched) 
     g_fstatCalls = 0;
     g_fstatFailAt = failAt;
     std::string failed;
-    const IoResult result = OpenNamed(PathOf("r.rez").string(), "unknown", &failed);
+    const IoFailure result = OpenNamed(PathOf("r.rez").string(), "unknown", &failed);
     if (g_fstatCalls < failAt) {
       // Every call of this open has failed once: now it succeeds.
       EXPECT_FALSE(result);

@@ -55,7 +55,7 @@ TEST_F(UnitGeometryTest, RecordLengthSetsEveryLimit) {
   for (const auto& c : cases) {
     Settings(c.recl, nullptr, nullptr);
     OutputUnit unit;
-    const IoResult result = ApplyRecordGeometry(unit);
+    const IoFailure result = ApplyRecordGeometry(unit);
     EXPECT_EQ(result.number, c.number) << (c.recl ? c.recl : "(absent)");
     if (c.number == 0) {
       const RecordGeometry& geometry = unit.area.Geometry();
@@ -88,7 +88,7 @@ TEST_F(UnitGeometryTest, BufferCapacityThatDoesNotFitIsInsufficientMemory) {
     OutputUnit unit;
     unit.handle = -1;  // not a disk file
     ASSERT_FALSE(ApplyRecordGeometry(unit));
-    const IoResult result = FinishConnection(unit, false);
+    const IoFailure result = FinishConnection(unit, false);
     EXPECT_EQ(result.number, c.number)
         << (c.blockSize ? c.blockSize : "-") << " " << (c.bufferCount ? c.bufferCount : "-");
     if (c.number == 0) {
