@@ -1,9 +1,10 @@
 #pragma once
-// The layout of nearly every exponent field, ES's always: [sign] k digits,
-// the point, the other g - k digits, the exponent field, written straight
-// into the field with the placement's rules (blanks before it, or after it
-// with WidthFromContent). The shapes' exponent form (edit_exponent_form.cpp)
-// and the one-pass ES field (scientific_field.cpp) both write through it, so
+// The layout of nearly every exponent field, ES's always, and of the
+// commonest F fields: [sign] k digits, the point, the other g - k digits,
+// the exponent field (none for F), written straight into the field with the
+// placement's rules (blanks before it, or after it with WidthFromContent).
+// The shapes' exponent form (edit_exponent_form.cpp) and the one-pass ES and
+// F fields (scientific_field.cpp, fixed_field.cpp) all write through it, so
 // the layout is stated once; the exponent field's characters come from
 // exponent_field.h. The pieces of a FieldText cost more than the
 // characters here, and every run is a few bytes, too short to be worth a
@@ -15,12 +16,13 @@
 
 namespace qmr::edit {
 
-// Writes the w-character field at `out` for 1 <= k <= g and returns true;
+// Writes the w-character field at `out` for 0 <= k <= g and returns true;
 // returns false having written nothing when the text is longer than w.
 // writeDigits(to) writes the g digits at `to`, one after the other, and
 // writeExponent(to) the exponentLength characters of the exponent field.
 // Example: sign '-', k = 1, g = 3, digits "125", point '.', exponent "E+01",
-// w = 11: "  -1.25E+01".
+// w = 11: "  -1.25E+01". F's "0.25" is k = 1, g = 3, digits "025", no
+// exponent; its ".25" k = 0, g = 2.
 template <class WriteDigits, class WriteExponent>
 inline bool WriteDigitsFirstField(char* out, std::int32_t w, bool fromStart, char sign, std::int32_t k,
                                   std::int32_t g, char point, std::int64_t exponentLength,
@@ -41,7 +43,7 @@ inline bool WriteDigitsFirstField(char* out, std::int32_t w, bool fromStart, cha
   writeDigits(p + 1);
   if (k == 1) {
     p[0] = p[1];
-  } else {
+  } else if (k > 1) {
     std::memmove(p, p + 1, static_cast<std::size_t>(k));
   }
   p[k] = point;

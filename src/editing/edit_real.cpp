@@ -10,6 +10,7 @@
 #include <new>
 
 #include "editing/edit_context.h"
+#include "editing/fixed_field.h"
 #include "editing/scientific_field.h"
 
 namespace qmr {
@@ -146,8 +147,13 @@ EditStatus EditReal(const RealValue& value, const EditRequest& request, char* ou
   if (!ReadShape(request.flags, shape)) return EditStatus::EditBadRequest;
   // A field of no characters can show nothing; nothing is written.
   if (request.w <= 0) return EditStatus::EditOverflow;
-  if (shape == Shape::Scientific && edit::ScientificDirectTakes(value, request) &&
-      edit::EditScientificDirect(value, request, ReadRounding(request.flags), out)) {
+  if (shape == Shape::Fixed) {
+    if (edit::FixedDirectTakes(value, request) &&
+        edit::EditFixedDirect(value, request, ReadRounding(request.flags), out)) {
+      return EditStatus::EditDone;
+    }
+  } else if (shape == Shape::Scientific && edit::ScientificDirectTakes(value, request) &&
+             edit::EditScientificDirect(value, request, ReadRounding(request.flags), out)) {
     return EditStatus::EditDone;
   }
   return EditWithShapes(shape, value, request, out);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -174,6 +175,115 @@ TEST(DecimalDigitsFast, RoundedDigitsCarryIntoANewDecade) {
     ASSERT_TRUE(RoundDigitsFast(Decode(RealValue::FromDouble(c.value)), c.c, c.mode, r)) << c.value;
     EXPECT_EQ(r.q, c.q) << c.value << " to " << c.c;
     EXPECT_EQ(r.exponent, c.exponent) << c.value << " to " << c.c;
+  }
+}
+
+// The value as RoundFixedFast gives it, from the exact path's fixed-point
+// answer: its digits down to the d-th after the point as one integer.
+std::uint64_t ExactUnits(const RealValue& value, int d, RoundingMode rounding) {
+  std::vector<char> space(96);
+  const DigitResult exact = GenerateDigitsExact({value, true, 60, d, rounding}, space);
+  if (exact.status == DigitStatus::ZeroResult) return 0;
+  EXPECT_EQ(exact.status, DigitStatus::DigitsReady);
+  EXPECT_EQ(exact.count, exact.exponent + d);
+  std::uint64_t q = 0;
+  for (std::int32_t i = 0; i < exact.count; ++i) q = q * 10 + static_cast<std::uint64_t>(exact.digits[i] - '0');
+  return q;
+}
+
+// Ties at the d-th place are exact in binary: (2j + 1) / 2^(d+1) is one half
+// unit of 10^-d off a multiple of it (multiply by 10^d: an odd multiple of
+// 5^d / 2). With their neighbours one step up and down, they are the cuts a
+// fixed-point rounding must see exactly.
+RealValue TieAtPlace(RealKind kind, int d, std::mt19937_64& rng) {
+  const int precision = kind == RealKind::Binary32 ? 24 : 53;
+  const int bits = 1 + static_cast<int>(rng() % static_cast<std::uint64_t>(precision));
+  const std::uint64_t j = (rng() & ((std::uint64_t{1} << bits) - 1)) | 1;
+  const double tie = std::ldexp(static_cast<double>(j), -(d + 1)) * ((rng() & 1) != 0 ? -1.0 : 1.0);
+  const int step = static_cast<int>(rng() % 3) - 1;
+  if (kind == RealKind::Binary32) {
+    const auto f = static_cast<float>(tie);  // exact: j < 2^24
+    return RealValue::FromFloat(step == 0 ? f : std::nextafter(f, step * 1e30f));
+  }
+  return RealValue::FromDouble(step == 0 ? tie : std::nextafter(tie, step * 1e300));
+}
+
+// The digits of |v| 10^d truncated, as the exact path counts them: 19 or
+// more from 10^18 units on.
+std::int64_t UnitDigits(const RealValue& value, int d) {
+  std::vector<char> space(96);
+  const DigitResult exact = GenerateDigitsExact({value, true, 60, d, RoundingMode::TowardZero}, space);
+  return exact.status == DigitStatus::ZeroResult ? 0 : std::int64_t{exact.exponent} + d;
+}
+
+TEST(DecimalDigitsFast, FixedPointUnitsAgreeWithTheExactPath) {
+  std::mt19937_64 rng(0xF1CED);
+  const std::uint64_t count = test::SweepCount(1000000);
+  std::uint64_t answered = 0;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const RealKind kind = (i & 8) != 0 ? RealKind::Binary32 : RealKind::Binary64;
+    // Mostly the digits of a table's fields, now and then any the contract allows.
+    const int d = (i & 7) == 0 ? static_cast<int>(rng() % 56) : static_cast<int>(rng() % 18);
+    RealValue value;
+    switch (i % 3) {
+      case 0: {  // any bit pattern: the whole exponent range, subnormals among them
+        const std::uint64_t bits = rng();
+        value = kind == RealKind::Binary32 ? RealValue::FromBits32(static_cast<std::uint32_t>(bits))
+                                           : RealValue::FromBits64(bits);
+        break;
+      }
+      case 1: value = TieAtPlace(kind, d, rng); break;
+      default: value = test::RandomShortDecimal(kind, rng).value; break;
+    }
+    const DecodedReal v = Decode(value);
+    if (v.cls != RealClass::Finite) continue;
+    const auto rounding = static_cast<RoundingMode>(rng() % 5);
+    std::uint64_t q = 0;
+    if (!RoundFixedFast(v, d, rounding, q)) {
+      // Declined only where the units outgrow the promise.
+      ASSERT_GE(UnitDigits(value, d), 19) << "bits 0x" << std::hex << value.bits.lo << std::dec << " d " << d;
+      continue;
+    }
+    ++answered;
+    ASSERT_EQ(q, ExactUnits(value, d, rounding)) << "bits 0x" << std::hex << value.bits.lo << std::dec
+                                                 << " d " << d << " mode " << static_cast<int>(rounding);
+    ASSERT_LE(q, test::Power(10, 18));
+  }
+  // Half the bit patterns are beyond 10^18 units; the ties and short values mostly are not.
+  EXPECT_GT(answered, count / 2);
+}
+
+TEST(DecimalDigitsFast, FixedPointUnitsAtTheEdges) {
+  struct Case {
+    const char* label;
+    RealValue value;
+    int d;
+    RoundingMode mode;
+    bool answers;
+    std::uint64_t q;
+  };
+  const Case cases[] = {
+      {"a tie to even", RealValue::FromDouble(2.0625), 3, RoundingMode::NearestEven, true, 2062},
+      {"a tie away", RealValue::FromDouble(-2.0625), 3, RoundingMode::NearestAway, true, 2063},
+      {"a carry into a new digit", RealValue::FromDouble(9.9996), 3, RoundingMode::NearestEven, true, 10000},
+      {"below half a unit", RealValue::FromDouble(0.0004), 3, RoundingMode::NearestEven, true, 0},
+      {"below half a unit, up", RealValue::FromDouble(0.0004), 3, RoundingMode::Up, true, 1},
+      {"far below a unit, up", RealValue::FromBits64(1), 0, RoundingMode::Up, true, 1},
+      {"far below a unit, negative, down", RealValue::FromBits64(0x8000000000000001), 17, RoundingMode::Down,
+       true, 1},
+      {"far below a unit, toward zero", RealValue::FromBits32(1), 5, RoundingMode::TowardZero, true, 0},
+      {"just below 10^18 units", RealValue::FromDouble(999999999999999872.0), 0, RoundingMode::Up, true,
+       999999999999999872},
+      {"10^18 units", RealValue::FromDouble(1e15), 3, RoundingMode::NearestEven, false, 0},
+      {"far above", RealValue::FromDouble(1e300), 0, RoundingMode::NearestEven, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t q = 0;
+    ASSERT_EQ(RoundFixedFast(Decode(c.value), c.d, c.mode, q), c.answers) << c.label;
+    if (c.answers) {
+      EXPECT_EQ(q, c.q) << c.label;
+      EXPECT_EQ(q, ExactUnits(c.value, c.d, c.mode)) << c.label;
+    }
   }
 }
 
