@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -191,23 +190,6 @@ std::uint64_t ExactUnits(const RealValue& value, int d, RoundingMode rounding) {
   return q;
 }
 
-// Ties at the d-th place are exact in binary: (2j + 1) / 2^(d+1) is one half
-// unit of 10^-d off a multiple of it (multiply by 10^d: an odd multiple of
-// 5^d / 2). With their neighbours one step up and down, they are the cuts a
-// fixed-point rounding must see exactly.
-RealValue TieAtPlace(RealKind kind, int d, std::mt19937_64& rng) {
-  const int precision = kind == RealKind::Binary32 ? 24 : 53;
-  const int bits = 1 + static_cast<int>(rng() % static_cast<std::uint64_t>(precision));
-  const std::uint64_t j = (rng() & ((std::uint64_t{1} << bits) - 1)) | 1;
-  const double tie = std::ldexp(static_cast<double>(j), -(d + 1)) * ((rng() & 1) != 0 ? -1.0 : 1.0);
-  const int step = static_cast<int>(rng() % 3) - 1;
-  if (kind == RealKind::Binary32) {
-    const auto f = static_cast<float>(tie);  // exact: j < 2^24
-    return RealValue::FromFloat(step == 0 ? f : std::nextafter(f, step * 1e30f));
-  }
-  return RealValue::FromDouble(step == 0 ? tie : std::nextafter(tie, step * 1e300));
-}
-
 // The digits of |v| 10^d truncated, as the exact path counts them: 19 or
 // more from 10^18 units on.
 std::int64_t UnitDigits(const RealValue& value, int d) {
@@ -232,7 +214,7 @@ TEST(DecimalDigitsFast, FixedPointUnitsAgreeWithTheExactPath) {
                                            : RealValue::FromBits64(bits);
         break;
       }
-      case 1: value = TieAtPlace(kind, d, rng); break;
+      case 1: value = test::RandomTieAtPlace(kind, d > 17 ? 17 : d, rng); break;
       default: value = test::RandomShortDecimal(kind, rng).value; break;
     }
     const DecodedReal v = Decode(value);
