@@ -22,10 +22,6 @@ struct Scaled {
   digit_assembly::Discarded discarded;
 };
 
-// The bits of P below the binary point beyond which ScaleByPowerOfTen cannot
-// place q and the 128 bits under it.
-constexpr std::int32_t kMostPointBits = 191;
-
 constexpr std::uint64_t LowMask(int bits) { return bits == 0 ? 0 : ~0ull >> (64 - bits); }
 
 // m * 2^e * 10^s, with 10^s = (T + delta) * 2^e(s), 0 <= delta < 1. The exact
@@ -42,7 +38,7 @@ bool ScaleByPowerOfTen(std::uint64_t m, std::int32_t e, std::int32_t s, Scaled& 
   const auto w1 = static_cast<std::uint64_t>(middle);
   const auto w2 = static_cast<std::uint64_t>(p1 >> 64) + static_cast<std::uint64_t>(middle >> 64);
   const std::int32_t point = -(e + t.e);  // bits of P below the binary point
-  if (point < 64 || point > kMostPointBits) return false;
+  if (point < 64 || point > 191) return false;
 
   // g: the 128 bits just below the point; dropped: whether anything lies below those.
   uint128 g = 0;
@@ -143,23 +139,6 @@ bool RoundDigitsFast(const DecodedReal& v, int c, RoundingMode rounding, Rounded
   // that a broken table cannot produce a digit.
   if (q < kPowersOfTen64[static_cast<std::size_t>(c - 1)]) return false;
   out = digit_assembly::RoundKept(rounding, v.negative, {round, sticky}, q, c, x);
-  return true;
-}
-
-bool RoundFixedFast(const DecodedReal& v, int d, RoundingMode rounding, std::uint64_t& q) {
-  assert(v.cls == RealClass::Finite && v.significand != 0 && (v.significand >> 53) == 0);
-  assert(d >= 0 && d <= kLastExactTenPower);
-  const auto m = static_cast<std::uint64_t>(v.significand);
-  Scaled scaled;
-  if (-(v.exponent + kTenPowers128[d - kMinTenPower].e) > kMostPointBits) {
-    // |v| 10^d = m T 2^-point exactly, with m < 2^53 and T < 2^128: below
-    // 2^-11 once point passes 191, so nothing is kept and what is dropped is
-    // neither zero nor half.
-    scaled.discarded = {false, true};
-  } else if (!ScaleByPowerOfTen(m, v.exponent, d, scaled) || scaled.q >= kPowersOfTen64[18]) {
-    return false;
-  }
-  q = digit_assembly::RoundKeptUnits(rounding, v.negative, scaled.discarded, scaled.q);
   return true;
 }
 

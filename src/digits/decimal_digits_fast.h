@@ -19,12 +19,4 @@ bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, 
 // digits and exponent GenerateDigitsExact gives in significant-digit mode.
 bool RoundDigitsFast(const DecodedReal& v, int c, RoundingMode rounding, RoundedDigits& out);
 
-// The fixed-point sibling: |v| rounded at the d-th digit after the point, as
-// the whole number q = |v| x 10^d rounded (0 when it rounds to zero), for a
-// finite nonzero binary32 or binary64 value `v` and 0 <= d <= 55 (10^d is
-// then held exactly, so every cut and tie is decided). False when
-// |v| x 10^d reaches 10^18: on true, q <= 10^18 has at most 19 digits.
-// Example: 2.0625 with d = 3, NearestEven: q = 2062.
-bool RoundFixedFast(const DecodedReal& v, int d, RoundingMode rounding, std::uint64_t& q);
-
 }  // namespace qmr

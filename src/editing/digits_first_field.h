@@ -9,10 +9,14 @@
 // exponent_field.h. The pieces of a FieldText cost more than the
 // characters here, and every run is a few bytes, too short to be worth a
 // call to memcpy or memset.
+#include <array>
 #include <cstdint>
 #include <cstring>
 
+#include "digits/digit_assembly.h"
 #include "digits/short_bytes.h"
+#include "editing/exponent_field.h"
+#include "numeric/binary128.h"
 
 namespace qmr::edit {
 
@@ -48,6 +52,75 @@ inline bool WriteDigitsFirstField(char* out, std::int32_t w, bool fromStart, cha
   }
   p[k] = point;
   writeExponent(p + g + 1);
+  return true;
+}
+
+namespace digits_first {
+
+inline constexpr int kShortField = 16;
+
+// Entry n: blanks in the 16 - n lowest bytes, zeros above them.
+inline constexpr auto kBlanksBefore = [] {
+  std::array<uint128, kShortField + 1> masks{};
+  for (int n = 0; n < kShortField; ++n) {
+    for (int i = 0; i < kShortField - n; ++i) masks[static_cast<std::size_t>(n)] |= static_cast<uint128>(' ') << (8 * i);
+  }
+  return masks;
+}();
+
+// The field through the general layout, for the one-pass fields' requests
+// that the register does not hold. Never inlined: the register's path is
+// the one worth inlining.
+template <int kExponentLength>
+[[gnu::noinline]] bool WriteInGeneral(char* out, std::int32_t w, bool fromStart, char sign, std::int32_t k,
+                                      std::int32_t g, char point, std::uint64_t q, std::uint32_t exponentText) {
+  const auto writeDigits = [q, g](char* to) { digit_assembly::WriteDigits(q, g, to); };
+  const auto writeExponent = [exponentText](char* to) { WriteLowBytes(to, exponentText, kExponentLength); };
+  return WriteDigitsFirstField(out, w, fromStart, sign, k, g, point, kExponentLength, writeDigits, writeExponent);
+}
+
+}  // namespace digits_first
+
+// The same layout when the digits are those of one integer, q < 10^g with
+// g <= 19 (leading zeros included), and the exponent field, if any, is the
+// kExponentLength (0 or 4) bytes of exponentText, first in the lowest: the
+// one-pass ES and F fields. A right-aligned field of 8 to 16 characters
+// with at most 8 digits is put together in a register and stored at once:
+// its sign and its blanks vary from value to value, and branches on them
+// would cost more than the whole field. The register holds the field's
+// last character in its highest byte, so every piece is placed from the
+// field's end, where its place does not depend on the sign or the blanks.
+template <int kExponentLength>
+[[gnu::always_inline]] inline bool WriteDigitsFirstFieldOf(char* out, std::int32_t w, bool fromStart, char sign,
+                                                           std::int32_t k, std::int32_t g, char point,
+                                                           std::uint64_t q, std::uint32_t exponentText) {
+  static_assert(kExponentLength == 0 || kExponentLength == 4);
+  const int text = g + 1 + kExponentLength;  // all but the sign
+  if (fromStart || w < 8 || w > digits_first::kShortField || g > 8) {
+    return digits_first::WriteInGeneral<kExponentLength>(out, w, fromStart, sign, k, g, point, q, exponentText);
+  }
+  if ((sign != '\0' ? 1 : 0) + text > w) return false;
+  // The eight digits of q, the first in the lowest byte; the 8 - g leading
+  // zeros cleared, and the f = g - k after the point apart from the k before it.
+  std::uint64_t digits = digit_assembly::EightDigits(static_cast<std::uint32_t>(q));
+  digits = g == 0 ? 0 : digits & (~std::uint64_t{0} << (8 * (8 - g)));
+  const int f = g - k;
+  const std::uint64_t after = f == 0 ? 0 : digits & (~std::uint64_t{0} << (8 * (8 - f)));
+  // The digits after the point end where the exponent field starts; those
+  // before it one byte lower, and the point between them; blanks in every
+  // byte before the text.
+  uint128 field = (static_cast<uint128>(after) << 64 | static_cast<uint128>(digits ^ after) << 56 |
+                   static_cast<uint128>(static_cast<unsigned char>(point)) << (8 * (15 - f))) >>
+                  (8 * kExponentLength);
+  if constexpr (kExponentLength != 0) field |= static_cast<uint128>(exponentText) << (8 * (16 - kExponentLength));
+  field |= digits_first::kBlanksBefore[static_cast<std::size_t>(text)];
+  // The field is the last w bytes: its last eight the register's high word.
+  const auto first = static_cast<std::uint64_t>(field >> (8 * (16 - w)));
+  const auto last = static_cast<std::uint64_t>(field >> 64);
+  std::memcpy(out, &first, 8);
+  std::memcpy(out + w - 8, &last, 8);
+  // The sign in the blank just before the text, which is left blank without one.
+  if (text < w) out[w - text - 1] = sign != '\0' ? sign : ' ';
   return true;
 }
 

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstdint>
 
-#include "digits/decimal_digits_fast.h"
+#include "digits/fixed_units.h"
 #include "digits/decimal_exponent.h"
 #include "digits/digit_assembly.h"
 #include "digits/powers_of_ten_64.h"
@@ -37,7 +37,7 @@ bool EditFixedDirect(const RealValue& value, const EditRequest& request, Roundin
   const std::int32_t d = request.d;
   // q: the value in units of its last place, rounded once.
   std::uint64_t q = 0;
-  if (v.cls == RealClass::Finite && !RoundFixedFast(v, d, rounding, q)) return false;
+  if (v.cls == RealClass::Finite && !RoundFixedUnits(v, d, rounding, q)) return false;
 
   const std::uint64_t unit = kPowersOfTen64[static_cast<std::size_t>(d)];
   const char sign = SignFor(v.negative, q == 0, request.flags, request.options);
@@ -53,11 +53,8 @@ bool EditFixedDirect(const RealValue& value, const EditRequest& request, Roundin
   const bool zero = whole == 0 && length < request.w &&
                     (!fromStart || v.cls == RealClass::Zero || (q != 0 && q * 10 >= unit));
   const std::int32_t k = zero ? 1 : whole;
-  const std::int32_t g = k + d;
   // q < 10^g: under the "0" q is below one unit, 10^d.
-  const auto writeDigits = [q, g](char* to) { digit_assembly::WriteDigits(q, g, to); };
-  return WriteDigitsFirstField(out, request.w, fromStart, sign, k, g, DecimalPoint(request.options), 0,
-                               writeDigits, [](char*) {});
+  return WriteDigitsFirstFieldOf<0>(out, request.w, fromStart, sign, k, k + d, DecimalPoint(request.options), q, 0);
 }
 
 }  // namespace qmr::edit
