@@ -38,6 +38,15 @@ inline bool RoundFixedUnits(const DecodedReal& v, int d, RoundingMode rounding, 
     // A whole number of units: nothing is dropped.
     if (v.exponent >= 64 || (p >> (64 - v.exponent)) != 0) return false;
     kept = p << v.exponent;
+  } else if (v.exponent > -64) {
+    // The commonest case, every |v| from 2^-11 on, in 64-bit words: the
+    // s < 64 dropped bits are the low bits of p's low word.
+    const int s = -v.exponent;
+    const auto low = static_cast<std::uint64_t>(p);
+    const auto high = static_cast<std::uint64_t>(p >> 64);
+    if ((high >> s) != 0) return false;
+    kept = (high << (64 - s)) | (low >> s);
+    below = digit_assembly::FromExactFraction(static_cast<uint128>(low << (64 - s)) << 64, false);
   } else if (v.exponent > -118) {
     const int s = -v.exponent;
     kept = p >> s;

@@ -23,17 +23,9 @@ int DigitCount(std::uint64_t q) {
   return n + (q >= kPowersOfTen64[static_cast<std::size_t>(n)] ? 1 : 0);
 }
 
-}  // namespace
-
-bool EditFixedDirect(const RealValue& value, const EditRequest& request, RoundingMode rounding, char* out) {
-  assert((request.flags & FixedForm) != 0 && request.w > 0 && FixedDirectTakes(value, request));
-  DecodedReal v = Decode(value);
-  if (v.cls != RealClass::Finite && v.cls != RealClass::Zero) return false;
-  // The scale factor multiplies in binary arithmetic first; a zero stays as it is.
-  if (request.k != 0 && v.cls == RealClass::Finite) {
-    v = Decode(ScaleByPowerOfTen(value, request.k));
-    if (v.cls == RealClass::Infinity) return false;
-  }
+// The field of v, the value as the F edit sees it (scaled already).
+[[gnu::always_inline]] inline bool WriteFixedField(const DecodedReal& v, const EditRequest& request,
+                                                   RoundingMode rounding, char* out) {
   const std::int32_t d = request.d;
   // q: the value in units of its last place, rounded once.
   std::uint64_t q = 0;
@@ -55,6 +47,26 @@ bool EditFixedDirect(const RealValue& value, const EditRequest& request, Roundin
   const std::int32_t k = zero ? 1 : whole;
   // q < 10^g: under the "0" q is below one unit, 10^d.
   return WriteDigitsFirstFieldOf<0>(out, request.w, fromStart, sign, k, k + d, DecimalPoint(request.options), q, 0);
+}
+
+// The scale factor multiplies in binary arithmetic first. Apart, so that
+// the scaling's call weighs nothing on the fields without one.
+[[gnu::noinline]] bool WriteScaledFixedField(const RealValue& value, const EditRequest& request,
+                                             RoundingMode rounding, char* out) {
+  const DecodedReal v = Decode(ScaleByPowerOfTen(value, request.k));
+  if (v.cls == RealClass::Infinity) return false;
+  return WriteFixedField(v, request, rounding, out);
+}
+
+}  // namespace
+
+bool EditFixedDirect(const RealValue& value, const EditRequest& request, RoundingMode rounding, char* out) {
+  assert((request.flags & FixedForm) != 0 && request.w > 0 && FixedDirectTakes(value, request));
+  const DecodedReal v = Decode(value);
+  if (v.cls != RealClass::Finite && v.cls != RealClass::Zero) return false;
+  // A zero is not scaled.
+  if (request.k != 0 && v.cls == RealClass::Finite) return WriteScaledFixedField(value, request, rounding, out);
+  return WriteFixedField(v, request, rounding, out);
 }
 
 }  // namespace qmr::edit
