@@ -69,14 +69,21 @@ inline constexpr auto kBlanksBefore = [] {
 }();
 
 // The field through the general layout, for the one-pass fields' requests
-// that the register does not hold. Never inlined: the register's path is
-// the one worth inlining.
+// that the register does not hold.
 template <int kExponentLength>
-[[gnu::noinline]] bool WriteInGeneral(char* out, std::int32_t w, bool fromStart, char sign, std::int32_t k,
-                                      std::int32_t g, char point, std::uint64_t q, std::uint32_t exponentText) {
+inline bool WriteInGeneral(char* out, std::int32_t w, bool fromStart, char sign, std::int32_t k, std::int32_t g,
+                           char point, std::uint64_t q, std::uint32_t exponentText) {
   const auto writeDigits = [q, g](char* to) { digit_assembly::WriteDigits(q, g, to); };
   const auto writeExponent = [exponentText](char* to) { WriteLowBytes(to, exponentText, kExponentLength); };
   return WriteDigitsFirstField(out, w, fromStart, sign, k, g, point, kExponentLength, writeDigits, writeExponent);
+}
+
+// The same, never inlined, for a caller whose own work is so small that the
+// general layout's registers and frame would weigh on every field it writes.
+template <int kExponentLength>
+[[gnu::noinline]] bool WriteInGeneralApart(char* out, std::int32_t w, bool fromStart, char sign, std::int32_t k,
+                                           std::int32_t g, char point, std::uint64_t q, std::uint32_t exponentText) {
+  return WriteInGeneral<kExponentLength>(out, w, fromStart, sign, k, g, point, q, exponentText);
 }
 
 }  // namespace digits_first
@@ -90,14 +97,22 @@ template <int kExponentLength>
 // would cost more than the whole field. The register holds the field's
 // last character in its highest byte, so every piece is placed from the
 // field's end, where its place does not depend on the sign or the blanks.
-template <int kExponentLength>
+// kGeneralApart: the fields the register does not hold are written by a
+// call rather than inline (the F field's choice: its own work is small;
+// the ES field's wide fields, ES24.16 among them, are its common case).
+template <int kExponentLength, bool kGeneralApart>
 [[gnu::always_inline]] inline bool WriteDigitsFirstFieldOf(char* out, std::int32_t w, bool fromStart, char sign,
                                                            std::int32_t k, std::int32_t g, char point,
                                                            std::uint64_t q, std::uint32_t exponentText) {
   static_assert(kExponentLength == 0 || kExponentLength == 4);
   const int text = g + 1 + kExponentLength;  // all but the sign
   if (fromStart || w < 8 || w > digits_first::kShortField || g > 8) {
-    return digits_first::WriteInGeneral<kExponentLength>(out, w, fromStart, sign, k, g, point, q, exponentText);
+    if constexpr (kGeneralApart) {
+      return digits_first::WriteInGeneralApart<kExponentLength>(out, w, fromStart, sign, k, g, point, q,
+                                                                exponentText);
+    } else {
+      return digits_first::WriteInGeneral<kExponentLength>(out, w, fromStart, sign, k, g, point, q, exponentText);
+    }
   }
   if ((sign != '\0' ? 1 : 0) + text > w) return false;
   // The eight digits of q, the first in the lowest byte; the 8 - g leading

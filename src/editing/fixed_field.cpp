@@ -46,7 +46,7 @@ int DigitCount(std::uint64_t q) {
                     (!fromStart || v.cls == RealClass::Zero || (q != 0 && q * 10 >= unit));
   const std::int32_t k = zero ? 1 : whole;
   // q < 10^g: under the "0" q is below one unit, 10^d.
-  return WriteDigitsFirstFieldOf<0>(out, request.w, fromStart, sign, k, k + d, DecimalPoint(request.options), q, 0);
+  return WriteDigitsFirstFieldOf<0, true>(out, request.w, fromStart, sign, k, k + d, DecimalPoint(request.options), q, 0);
 }
 
 // The scale factor multiplies in binary arithmetic first. Apart, so that

@@ -38,7 +38,7 @@ bool EditScientificDirect(const RealValue& value, const EditRequest& request, Ro
   // ES is the exponent form with one digit before the point.
   const std::int32_t y = digits.exponent - 1;
   assert(IsUsualExponent(request.flags, request.e, y));
-  return WriteDigitsFirstFieldOf<kUsualExponentLength>(out, request.w, (request.flags & WidthFromContent) != 0,
+  return WriteDigitsFirstFieldOf<kUsualExponentLength, false>(out, request.w, (request.flags & WidthFromContent) != 0,
                                                        sign, 1, g, DecimalPoint(request.options), digits.q,
                                                        UsualExponentText(request.flags, y));
 }
