@@ -180,6 +180,14 @@ inline RoundedDigits RoundKept(RoundingMode rounding, bool negative, Discarded b
   return {kept, x};
 }
 
+// The same decision for a fixed-point cut: `kept` counts units of the last
+// place asked for, however many digits that is, so a carry needs no new
+// decade, only one unit more. Added, not branched on: the decision goes
+// either way from one value to the next.
+inline std::uint64_t RoundKeptUnits(RoundingMode rounding, bool negative, Discarded below, std::uint64_t kept) {
+  return kept + static_cast<std::uint64_t>(RoundsUp(rounding, below.round, below.sticky, (kept & 1) != 0, negative));
+}
+
 // Adds one unit in the last place of the c digits at `digits`, the carry
 // running through nines. Returns true when it ran out of the first digit:
 // the c digits were all nines, are now all zeros, and the carry is a new

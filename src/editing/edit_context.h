@@ -28,9 +28,9 @@ struct EditContext : EditRequest {
   bool HasOption(EditOption o) const { return (options & o) != 0; }
 };
 
-// The whole editor without the one-pass ES field (scientific_field.h):
-// every shape through its own editor. EditReal is this, except where the one
-// pass answers, which it does with the same bytes.
+// The whole editor without the one-pass ES and F fields (scientific_field.h,
+// fixed_field.h): every shape through its own editor. EditReal is this,
+// except where a one pass answers, which it does with the same bytes.
 EditStatus EditRealThroughShapes(const RealValue& value, const EditRequest& request, char* out);
 
 // The significant digits an exponent form shows for scale factor k and d

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "editing/edit_context.h"
+#include "editing/fixed_field.h"
 #include "editing/scientific_field.h"
 
 namespace qmr {
@@ -33,18 +34,16 @@ bool ReadShape(EditFlags flags, Shape& shape) {
   }
 }
 
+// The mode of each selector value: 1 toward zero, 2 and 3 down, 4 and 5
+// up, 6 and 7 to nearest with ties away, 0 to nearest with ties to even.
+constexpr RoundingMode kModeOfSelector[] = {RoundingMode::NearestEven, RoundingMode::TowardZero,
+                                            RoundingMode::Down,        RoundingMode::Down,
+                                            RoundingMode::Up,          RoundingMode::Up,
+                                            RoundingMode::NearestAway, RoundingMode::NearestAway};
+
 RoundingMode ReadRounding(EditFlags flags) {
   if ((flags & RoundingValid) == 0) return RoundingMode::NearestEven;
-  switch ((flags & RoundingSelectorMask) >> RoundingSelectorShift) {
-    case 1: return RoundingMode::TowardZero;
-    case 2:
-    case 3: return RoundingMode::Down;
-    case 4:
-    case 5: return RoundingMode::Up;
-    case 6:
-    case 7: return RoundingMode::NearestAway;
-    default: return RoundingMode::NearestEven;
-  }
+  return kModeOfSelector[(flags & RoundingSelectorMask) >> RoundingSelectorShift];
 }
 
 constexpr std::size_t kFixedWorkspace = 128;
@@ -142,14 +141,25 @@ namespace {
 }  // namespace
 
 EditStatus EditReal(const RealValue& value, const EditRequest& request, char* out) {
+  // The one-pass fields' requests are told by their shape bits alone, one
+  // shape and a field of some width, before the shape is read: a bad request
+  // or an empty field is never among them.
+  const EditFlags shapeBits = request.flags & kShapeBits;
+  if (request.w > 0) {
+    if (shapeBits == FixedForm) {
+      if (edit::FixedDirectTakes(value, request) &&
+          edit::EditFixedDirect(value, request, ReadRounding(request.flags), out)) {
+        return EditStatus::EditDone;
+      }
+    } else if (shapeBits == Scientific && edit::ScientificDirectTakes(value, request) &&
+               edit::EditScientificDirect(value, request, ReadRounding(request.flags), out)) {
+      return EditStatus::EditDone;
+    }
+  }
   Shape shape = Shape::General;
   if (!ReadShape(request.flags, shape)) return EditStatus::EditBadRequest;
   // A field of no characters can show nothing; nothing is written.
   if (request.w <= 0) return EditStatus::EditOverflow;
-  if (shape == Shape::Scientific && edit::ScientificDirectTakes(value, request) &&
-      edit::EditScientificDirect(value, request, ReadRounding(request.flags), out)) {
-    return EditStatus::EditDone;
-  }
   return EditWithShapes(shape, value, request, out);
 }
 

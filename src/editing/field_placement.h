@@ -84,9 +84,13 @@ EditStatus FieldOverflow(char* out, std::int32_t w);
 // The sign of a value: '-' for a negative value, except that a value shown as
 // zero is signed only under NegativeZeroSign; '+' for everything else under
 // PlusSign.
+// Without a branch on the sign bit: in a column of values it changes from
+// one value to the next, and a mispredicted branch costs more than a field.
 inline char SignFor(bool negative, bool shownAsZero, EditFlags flags, EditOptions options) {
-  if (negative && (!shownAsZero || (options & NegativeZeroSign) != 0)) return '-';
-  return (flags & PlusSign) != 0 ? '+' : '\0';
+  const bool minus = negative & (!shownAsZero | ((options & NegativeZeroSign) != 0));
+  const unsigned plus = (flags & PlusSign) != 0 ? '+' : 0;
+  // The compiler turns a choice between '-' and plus into a branch; a mask does not.
+  return static_cast<char>(plus ^ ((plus ^ '-') & (0u - static_cast<unsigned>(minus))));
 }
 
 inline char DecimalPoint(EditOptions options) { return (options & DecimalComma) != 0 ? ',' : '.'; }

@@ -38,14 +38,9 @@ bool EditScientificDirect(const RealValue& value, const EditRequest& request, Ro
   // ES is the exponent form with one digit before the point.
   const std::int32_t y = digits.exponent - 1;
   assert(IsUsualExponent(request.flags, request.e, y));
-  const auto writeDigits = [&digits, g](char* to) { digit_assembly::WriteDigits(digits.q, g, to); };
-  const auto writeExponent = [&request, y](char* to) {
-    const std::uint32_t text = UsualExponentText(request.flags, y);
-    std::memcpy(to, &text, kUsualExponentLength);
-  };
-  return WriteDigitsFirstField(out, request.w, (request.flags & WidthFromContent) != 0, sign, 1, g,
-                               DecimalPoint(request.options), kUsualExponentLength, writeDigits,
-                               writeExponent);
+  return WriteDigitsFirstFieldOf<kUsualExponentLength, false>(out, request.w, (request.flags & WidthFromContent) != 0,
+                                                       sign, 1, g, DecimalPoint(request.options), digits.q,
+                                                       UsualExponentText(request.flags, y));
 }
 
 }  // namespace qmr::edit

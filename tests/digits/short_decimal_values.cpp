@@ -38,4 +38,17 @@ ShortDecimal RandomShortDecimal(RealKind kind, std::mt19937_64& rng) {
   return s;
 }
 
+RealValue RandomTieAtPlace(RealKind kind, int d, std::mt19937_64& rng) {
+  const int precision = kind == RealKind::Binary32 ? 24 : 53;
+  const int bits = 1 + static_cast<int>(rng() % static_cast<std::uint64_t>(precision));
+  const std::uint64_t j = (rng() & ((std::uint64_t{1} << bits) - 1)) | 1;
+  const double tie = std::ldexp(static_cast<double>(j), -(d + 1)) * ((rng() & 1) != 0 ? -1.0 : 1.0);
+  const int step = static_cast<int>(rng() % 3) - 1;
+  if (kind == RealKind::Binary32) {
+    const auto f = static_cast<float>(tie);  // exact: j < 2^24
+    return RealValue::FromFloat(step == 0 ? f : std::nextafter(f, static_cast<float>(step) * 1e30f));
+  }
+  return RealValue::FromDouble(step == 0 ? tie : std::nextafter(tie, step * 1e300));
+}
+
 }  // namespace qmr::test

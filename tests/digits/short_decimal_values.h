@@ -20,4 +20,11 @@ struct ShortDecimal {
 // fits the kind's significand; either sign.
 ShortDecimal RandomShortDecimal(RealKind kind, std::mt19937_64& rng);
 
+// A tie at the d-th place after the point (0 <= d <= 19), or one of its two
+// neighbours: (2j + 1) / 2^(d+1) is half a unit of 10^-d off a multiple of
+// it (times 10^d it is an odd multiple of 5^d / 2), exact in the kind for
+// any j the significand holds. Either sign; the neighbour is the next value
+// up or down, a hair either side of the tie.
+RealValue RandomTieAtPlace(RealKind kind, int d, std::mt19937_64& rng);
+
 }  // namespace qmr::test

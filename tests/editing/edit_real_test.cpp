@@ -398,7 +398,8 @@ TEST(EditRealTest, RequestsThatWriteNothing) {
 #if !defined(QMR_SANITIZED_BUILD)  // the sanitizers' shadow memory needs the address space
 // In a child process whose address space is capped just above what it uses,
 // a wide field's workspace cannot be allocated: the editor must say overflow
-// and leave the caller's field exactly as it was.
+// and leave the caller's field exactly as it was. An E field: the one-pass F
+// field needs no workspace at all.
 TEST(EditRealDeathTest, RefusedWorkspaceLeavesTheFieldUntouched) {
   EXPECT_EXIT(
       {
@@ -415,7 +416,7 @@ TEST(EditRealDeathTest, RefusedWorkspaceLeavesTheFieldUntouched) {
         limit.rlim_cur =
             static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32u << 20);
         if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
-        const EditStatus status = EditReal(D(1.5), {.w = w, .d = 3, .flags = kF}, field.data());
+        const EditStatus status = EditReal(D(1.5), {.w = w, .d = 3, .flags = kE}, field.data());
         const bool untouched = std::all_of(field.begin(), field.end(), [](char c) { return c == '#'; });
         std::_Exit(status == EditStatus::EditOverflow && untouched ? 0 : 1);
       },
