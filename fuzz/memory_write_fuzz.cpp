@@ -7,7 +7,9 @@
 // (the low three bits: character, the integers of 1, 2, 4, 8 bytes, the
 // reals of 4, 8, 16; bit 3 a logical instead) followed by its value bytes,
 // or for a character item a length byte and that many characters. Run it
-// with -timeout=1 -rss_limit_mb=512.
+// with -timeout=1 -rss_limit_mb=512 as the "fuzz-speed" preset builds it
+// (the sanitizers of the "fuzz" preset make every input several times
+// slower; the smoke run there gives it no time limit).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
