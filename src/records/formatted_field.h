@@ -20,7 +20,9 @@
 // integer of the same size and bits. Data edit descriptors without a width
 // other than A, and the list-directed integer form, are error 62.
 #include <cstdint>
+#include <optional>
 
+#include "editing/edit_request.h"
 #include "numeric/real_value.h"
 #include "formats/format_cursor.h"
 #include "formats/format_program.h"
@@ -47,5 +49,16 @@ FormattedFieldPlan PlanFormattedField(const FormatItem& descriptor, const Output
 // the editing wrote into it: asterisks when the value did not fit).
 bool WriteFormattedField(const FormattedFieldPlan& plan, const FormatItem& descriptor, const OutputItem& item,
                          const FormatCursor& cursor, char* out);
+
+// The editor's request of a planned real field (nothing for any other
+// field): what WriteFormattedField asks for at each item, for a caller that
+// writes several items under one descriptor and the same modes.
+std::optional<EditRequest> RealFieldRequest(const FormattedFieldPlan& plan, const FormatItem& descriptor,
+                                            const FormatCursor& cursor);
+
+// WriteFormattedField with that request worked out beforehand.
+bool WritePlannedField(const FormattedFieldPlan& plan, const std::optional<EditRequest>& request,
+                       const FormatItem& descriptor, const OutputItem& item, const FormatCursor& cursor,
+                       char* out);
 
 }  // namespace qmr

@@ -48,12 +48,12 @@ FormattedRecordWriter::FormattedRecordWriter(RecordArea& area, RecordSink& sink,
   area_.Begin();
 }
 
-IoFailure FormattedRecordWriter::Take(const OutputItem* item, bool last) {
+IoFailure FormattedRecordWriter::Take(const OutputItem* items, std::size_t count, bool last) {
   if (ended_ || failed_) {
     return {};
   }
   stepLimit_ = SaturatingSum(stepLimit_, kStepsPerEntry);
-  const IoFailure result = Run(item, last);
+  const IoFailure result = Run(items, count, last);
   if (result) {
     failed_ = true;
   }
@@ -100,22 +100,31 @@ IoFailure FormattedRecordWriter::MakeRoom(std::int32_t width) {
 
 IoFailure FormattedRecordWriter::PlaceItem(const OutputItem& item) {
   const FormatItem& descriptor = cursor_.current;
-  const FormattedFieldPlan plan = PlanFormattedField(descriptor, item, options_);
-  if (plan.error != 0) {
-    return {plan.error, 0};
+  // A character item's field depends on its length, so only other kinds
+  // keep their plan.
+  if (!planned_ || plannedKind_ != item.kind || item.kind == ItemKind::Character) {
+    plan_ = PlanFormattedField(descriptor, item, options_);
+    if (plan_.error != 0) {
+      planned_ = false;
+      return {plan_.error, 0};
+    }
+    request_ = RealFieldRequest(plan_, descriptor, cursor_);
+    plannedKind_ = item.kind;
+    planned_ = true;
   }
+  const FormattedFieldPlan& plan = plan_;
   bool converted = true;
   if (plan.width == 0) {
     // A field of no characters writes nothing, like empty text: it makes no
     // room and leaves the record as it is, wherever the column stands.
     char none[1];
-    converted = WriteFormattedField(plan, descriptor, item, cursor_, none);
+    converted = WritePlannedField(plan, request_, descriptor, item, cursor_, none);
   } else {
     if (IoFailure failure = MakeRoom(plan.width)) {
       return failure;
     }
     if (IoFailure failure = area_.Place(plan.width, [&](char* at) {
-          converted = WriteFormattedField(plan, descriptor, item, cursor_, at);
+          converted = WritePlannedField(plan, request_, descriptor, item, cursor_, at);
         })) {
       return failure;
     }
@@ -154,14 +163,25 @@ IoFailure FormattedRecordWriter::Move(const ColumnMove& move) {
   return {};
 }
 
-IoFailure FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
-  std::optional<OutputItem> item;
-  if (entryItem != nullptr) {
-    item = *entryItem;
-  }
+IoFailure FormattedRecordWriter::Run(const OutputItem* items, std::size_t count, bool last) {
+  // The item in hand (none once placed) and the next one to take.
+  const OutputItem* item = count > 0 ? &items[0] : nullptr;
+  std::size_t next = count > 0 ? 1 : 0;
   const auto fail = [&](IoFailure result) {
-    failedOnItem_ = item.has_value();
+    failedOnItem_ = item != nullptr;
+    failedItem_ = next - 1;
     return result;
+  };
+  // Where one call of one item would end, the next item is taken as the
+  // next call would take it: its entry widens the bound, the bound is
+  // checked, and the held descriptor's use is one more step (StopAtListEnd
+  // holds it by one more repeat, which the next call's walk steps over).
+  // False when the items are all placed.
+  const auto takeNext = [&]() {
+    if (next == count) return false;
+    item = &items[next++];
+    stepLimit_ = SaturatingSum(stepLimit_, kStepsPerEntry);
+    return true;
   };
   for (;;) {
     if (cursor_.steps > stepLimit_) {
@@ -175,29 +195,35 @@ IoFailure FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
       cursor_.recordMark[0] = static_cast<std::uint64_t>(column_);
       cursor_.recordMark[1] = (std::uint64_t{static_cast<std::uint32_t>(area_.Length())} << 32) |
                               static_cast<std::uint32_t>(recordsEmitted_);
+      planned_ = false;
       if (!NextFormatItem(cursor_)) {
         return fail({kErrorFormatSyntax, 0});
       }
     }
     const FormatItem& current = cursor_.current;
+    const FormatCategory category = current.category;
+    if (item == nullptr &&
+        (category == FormatCategory::FormatEnd || category == FormatCategory::Colon ||
+         IsDataEditDescriptor(category))) {
+      if (!takeNext()) {
+        return StopAtListEnd(last);
+      }
+      if (cursor_.steps > stepLimit_) {
+        return fail({area_.OutputLimitError(), 0});
+      }
+      ++cursor_.steps;
+    }
     IoFailure result;
-    switch (current.category) {
+    switch (category) {
       case FormatCategory::Slash: result = EmitAndBegin(); break;
       case FormatCategory::FormatEnd:
-        if (!item) {
-          return StopAtListEnd(last);
-        }
         if (!cursor_.dataDescriptorMet) {
           return fail({kErrorFormatNoDataDescriptor, 0});
         }
         // The walk is already back at the reversion point.
         result = EmitAndBegin();
         break;
-      case FormatCategory::Colon:
-        if (!item) {
-          return StopAtListEnd(last);
-        }
-        break;
+      case FormatCategory::Colon: break;
       case FormatCategory::SkipColumns:
       case FormatCategory::TabRight:
       case FormatCategory::TabLeft:
@@ -205,16 +231,13 @@ IoFailure FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
       case FormatCategory::ColumnMoves: result = Move(cursor_.move); break;
       case FormatCategory::LiteralText: result = PlaceText(current.text, current.width); break;
       default:
-        if (!IsDataEditDescriptor(current.category)) {
+        if (!IsDataEditDescriptor(category)) {
           // Q and "$": nothing a write statement does.
           return fail({kErrorFormatSyntax, 0});
         }
-        if (!item) {
-          return StopAtListEnd(last);
-        }
         result = PlaceItem(*item);
         if (!result) {
-          item.reset();
+          item = nullptr;
         }
         break;
     }
