@@ -104,11 +104,6 @@ void RecordArea::Begin() {
   furthest_ = 0;
 }
 
-void RecordArea::Advance(std::int32_t width) {
-  position_ += width;
-  furthest_ = std::max(furthest_, position_);
-}
-
 // Grows the buffer by `by` bytes; the new bytes are blank. Under the lock:
 // the closing writes held records out of this buffer, which must not happen
 // in the middle of moving it.
@@ -136,7 +131,7 @@ bool RecordArea::GrowBuffer(std::int64_t by) {
   return true;
 }
 
-IoFailure RecordArea::Reserve(std::int32_t characters) {
+IoFailure RecordArea::ReserveMore(std::int32_t characters) {
   if (!WithinOutputLimit(characters)) {
     return {outputLimitError_, 0};
   }
@@ -147,10 +142,7 @@ IoFailure RecordArea::Reserve(std::int32_t characters) {
   return {};
 }
 
-IoFailure RecordArea::Grow(std::int64_t needed) {
-  if (needed <= geometry_.recordLimit) {
-    return {};
-  }
+IoFailure RecordArea::GrowPastLimit(std::int64_t needed) {
   if (geometry_.lengthGiven) {
     return {kErrorRecordOverflow, 0};
   }
