@@ -136,6 +136,45 @@ IoFailure FormattedRecordWriter::PlaceItem(const OutputItem& item) {
   return {};
 }
 
+// The same descriptor's further repeats over the items that follow, while
+// they are of the planned kind: each as the walk above would place it (one
+// step for the repeat, the next item's entry and its step), without going
+// round the walk. It stops, leaving the rest to the walk, wherever the walk
+// could do something else: at a step past the bound, an item of another
+// kind, a field that needs room made or a character item.
+void FormattedRecordWriter::PlaceRepeats(const OutputItem* items, std::size_t count, std::size_t& next) {
+  if (!planned_ || plannedKind_ == ItemKind::Character || plan_.width <= 0) {
+    return;
+  }
+  const std::int32_t width = plan_.width;
+  const std::int64_t limit = area_.Geometry().recordLimit;
+  while (cursor_.repeatLeft >= 2 && next < count && items[next].kind == plannedKind_ &&
+         column_ + width <= limit) {
+    const std::uint64_t widened = SaturatingSum(stepLimit_, kStepsPerEntry);
+    if (cursor_.steps > stepLimit_ || cursor_.steps + 1 > widened) {
+      return;
+    }
+    area_.MoveTo(static_cast<std::int32_t>(column_));
+    const OutputItem& item = items[next];
+    bool converted = true;
+    if (area_.Place(width, [&](char* at) {
+          converted = WritePlannedField(plan_, request_, cursor_.current, item, cursor_, at);
+        })) {
+      // No room in the buffer or past the cap: the walk places this item
+      // again and fails as it does.
+      return;
+    }
+    --cursor_.repeatLeft;
+    cursor_.steps += 2;
+    stepLimit_ = widened;
+    ++next;
+    column_ = area_.Position();
+    if (!converted && (options_ & kOptionNoConversionError) == 0) {
+      cursor_.deferredError = kErrorOutputConversion;
+    }
+  }
+}
+
 IoFailure FormattedRecordWriter::PlaceText(const char* text, std::int32_t count) {
   if (count <= 0) {
     return {};  // empty text writes nothing, so it makes no room either
@@ -238,6 +277,7 @@ IoFailure FormattedRecordWriter::Run(const OutputItem* items, std::size_t count,
         result = PlaceItem(*item);
         if (!result) {
           item = nullptr;
+          PlaceRepeats(items, count, next);
         }
         break;
     }

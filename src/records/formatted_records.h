@@ -60,6 +60,7 @@ class FormattedRecordWriter {
   IoFailure StopAtListEnd(bool last);
   IoFailure MakeRoom(std::int32_t width);
   IoFailure PlaceItem(const OutputItem& item);
+  void PlaceRepeats(const OutputItem* items, std::size_t count, std::size_t& next);
   IoFailure PlaceText(const char* text, std::int32_t count);
   IoFailure Move(const ColumnMove& move);
 
