@@ -124,7 +124,9 @@ IoFailure FormattedRecordWriter::PlaceItem(const OutputItem& item) {
       return failure;
     }
     if (IoFailure failure = area_.Place(plan.width, [&](char* at) {
-          converted = WritePlannedField(plan, request_, descriptor, item, cursor_, at);
+          converted = plan.edit == FieldEdit::Real && request_
+                          ? WritePlannedRealField(plan.realKind, *request_, item.address, at)
+                          : WritePlannedField(plan, request_, descriptor, item, cursor_, at);
         })) {
       return failure;
     }
@@ -148,6 +150,7 @@ void FormattedRecordWriter::PlaceRepeats(const OutputItem* items, std::size_t co
   }
   const std::int32_t width = plan_.width;
   const std::int64_t limit = area_.Geometry().recordLimit;
+  const bool real = plan_.edit == FieldEdit::Real && request_.has_value();
   while (cursor_.repeatLeft >= 2 && next < count && items[next].kind == plannedKind_ &&
          column_ + width <= limit) {
     const std::uint64_t widened = SaturatingSum(stepLimit_, kStepsPerEntry);
@@ -158,7 +161,8 @@ void FormattedRecordWriter::PlaceRepeats(const OutputItem* items, std::size_t co
     const OutputItem& item = items[next];
     bool converted = true;
     if (area_.Place(width, [&](char* at) {
-          converted = WritePlannedField(plan_, request_, cursor_.current, item, cursor_, at);
+          converted = real ? WritePlannedRealField(plan_.realKind, *request_, item.address, at)
+                           : WritePlannedField(plan_, request_, cursor_.current, item, cursor_, at);
         })) {
       // No room in the buffer or past the cap: the walk places this item
       // again and fails as it does.
@@ -277,7 +281,9 @@ IoFailure FormattedRecordWriter::Run(const OutputItem* items, std::size_t count,
         result = PlaceItem(*item);
         if (!result) {
           item = nullptr;
-          PlaceRepeats(items, count, next);
+          if (cursor_.repeatLeft >= 2 && next < count) {
+            PlaceRepeats(items, count, next);
+          }
         }
         break;
     }
