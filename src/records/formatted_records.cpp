@@ -239,7 +239,7 @@ IoFailure FormattedRecordWriter::Run(const OutputItem* items, std::size_t count,
       cursor_.recordMark[1] = (std::uint64_t{static_cast<std::uint32_t>(area_.Length())} << 32) |
                               static_cast<std::uint32_t>(recordsEmitted_);
       planned_ = false;
-      if (!NextFormatItem(cursor_)) {
+      if (!StepFormatWalk(cursor_)) {
         return fail({kErrorFormatSyntax, 0});
       }
     }
