@@ -143,7 +143,7 @@ void ResetFormatCursor(FormatCursor& cursor, const std::uint8_t* program);
 // inline: format begin, data edit descriptors, literal text, "/" and format
 // end. Anything else, inside a group or not, goes to NextFormatItem, which
 // acts on it as it would have; the cursor ends as NextFormatItem leaves it.
-[[nodiscard]] inline bool StepFormatWalk(FormatCursor& cursor) {
+[[nodiscard, gnu::always_inline]] inline bool StepFormatWalk(FormatCursor& cursor) {
   while (cursor.depth == 0) {
     FormatItem item;
     if (!DecodeFormatItem(cursor.program + cursor.position, &item) || item.expressionFlags != 0 ||

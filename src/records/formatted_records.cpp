@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/format_program.h"
+#include "formats/real_edit_arguments.h"
 #include "record_area/run_time_error_numbers.h"
 #include "records/formatted_field.h"
 #include "records/statement_options.h"
@@ -108,7 +109,11 @@ IoFailure FormattedRecordWriter::PlaceItem(const OutputItem& item) {
       planned_ = false;
       return {plan_.error, 0};
     }
-    request_ = RealFieldRequest(plan_, descriptor, cursor_);
+    if (plan_.edit == FieldEdit::Real) {
+      request_ = EditRequestFor(descriptor, plan_.realKind, FieldModesOf(cursor_));
+    } else {
+      request_.reset();
+    }
     plannedKind_ = item.kind;
     planned_ = true;
   }
