@@ -221,7 +221,8 @@ IoFailure RecordArea::Emit(RecordSink& sink) {
       return {kErrorRecordOverflow, 0};
     }
   }
-  std::memcpy(buffer_ + recordStart_ + length, ending.terminator, ending.terminatorLength);
+  // Two bytes at most: no call of memcpy for them.
+  for (std::uint8_t i = 0; i < ending.terminatorLength; ++i) buffer_[recordStart_ + length + i] = ending.terminator[i];
   dirtyEnd_ = std::max(dirtyEnd_, length + ending.terminatorLength);
   const std::int32_t end = recordStart_ + length + ending.terminatorLength;
 

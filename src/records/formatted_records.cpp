@@ -102,19 +102,24 @@ IoFailure FormattedRecordWriter::MakeRoom(std::int32_t width) {
 IoFailure FormattedRecordWriter::PlaceItem(const OutputItem& item) {
   const FormatItem& descriptor = cursor_.current;
   // A character item's field depends on its length, so only other kinds
-  // keep their plan.
-  if (!planned_ || plannedKind_ != item.kind || item.kind == ItemKind::Character) {
+  // keep their plan. The walk's position tells the descriptor: the program
+  // is the statement's, and each item of it ends at an offset of its own.
+  const FieldModes modes = FieldModesOf(cursor_);
+  if (!planned_ || plannedKind_ != item.kind || item.kind == ItemKind::Character ||
+      plannedAt_ != cursor_.position || !(plannedModes_ == modes)) {
     plan_ = PlanFormattedField(descriptor, item, options_);
     if (plan_.error != 0) {
       planned_ = false;
       return {plan_.error, 0};
     }
     if (plan_.edit == FieldEdit::Real) {
-      request_ = EditRequestFor(descriptor, plan_.realKind, FieldModesOf(cursor_));
+      request_ = EditRequestFor(descriptor, plan_.realKind, modes);
     } else {
       request_.reset();
     }
     plannedKind_ = item.kind;
+    plannedAt_ = cursor_.position;
+    plannedModes_ = modes;
     planned_ = true;
   }
   const FormattedFieldPlan& plan = plan_;
@@ -243,7 +248,6 @@ IoFailure FormattedRecordWriter::Run(const OutputItem* items, std::size_t count,
       cursor_.recordMark[0] = static_cast<std::uint64_t>(column_);
       cursor_.recordMark[1] = (std::uint64_t{static_cast<std::uint32_t>(area_.Length())} << 32) |
                               static_cast<std::uint32_t>(recordsEmitted_);
-      planned_ = false;
       if (!StepFormatWalk(cursor_)) {
         return fail({kErrorFormatSyntax, 0});
       }

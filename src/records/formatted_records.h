@@ -20,6 +20,7 @@
 
 #include "editing/edit_request.h"
 #include "formats/format_cursor.h"
+#include "formats/real_edit_arguments.h"
 #include "record_area/io_failure.h"
 #include "record_area/record_area.h"
 #include "records/formatted_field.h"
@@ -76,12 +77,14 @@ class FormattedRecordWriter {
   // a repeat count), from the area's cap on output.
   std::uint64_t stepLimit_ = 0;
   std::int32_t recordsEmitted_ = 0;
-  // The field of the current descriptor for items of `plannedKind_`,
-  // worked out at its first item: the repeats of a descriptor over an array
-  // of one kind plan once. Any step of the walk may change the descriptor
-  // or the modes, and forgets it.
+  // The field of the descriptor the walk stood on at `plannedAt_` (its
+  // position past it) under `plannedModes_`, for items of `plannedKind_`:
+  // the repeats of a descriptor over an array of one kind, and its uses in
+  // every record a format makes again, plan once.
   bool planned_ = false;
   ItemKind plannedKind_ = ItemKind::Character;
+  std::size_t plannedAt_ = 0;
+  FieldModes plannedModes_;
   FormattedFieldPlan plan_;
   std::optional<EditRequest> request_;
   std::size_t failedItem_ = 0;
