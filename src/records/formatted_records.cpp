@@ -159,33 +159,48 @@ void FormattedRecordWriter::PlaceRepeats(const OutputItem* items, std::size_t co
     return;
   }
   const std::int32_t width = plan_.width;
-  const std::int64_t limit = area_.Geometry().recordLimit;
+  // The bound grows by an entry's allowance at each item and the walk by
+  // two steps, so a bound kept at the first item is kept at every one.
+  if (cursor_.steps > stepLimit_ || cursor_.steps + 1 > SaturatingSum(stepLimit_, kStepsPerEntry)) {
+    return;
+  }
+  const std::int64_t columnsLeft = area_.Geometry().recordLimit - column_;
+  std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(cursor_.repeatLeft - 1), count - next);
+  if (columnsLeft < width) {
+    return;
+  }
+  n = std::min<std::size_t>(n, static_cast<std::size_t>(columnsLeft / width));
+  std::size_t same = 0;
+  while (same < n && items[next + same].kind == plannedKind_) {
+    ++same;
+  }
+  if (same == 0) {
+    return;
+  }
+  // The fields side by side, placed as one: the same bytes, the same
+  // position after them. When the area cannot make the room for all of
+  // them the walk places them one by one, and fails where it fails.
+  const OutputItem* first = items + next;
   const bool real = plan_.edit == FieldEdit::Real && request_.has_value();
-  while (cursor_.repeatLeft >= 2 && next < count && items[next].kind == plannedKind_ &&
-         column_ + width <= limit) {
-    const std::uint64_t widened = SaturatingSum(stepLimit_, kStepsPerEntry);
-    if (cursor_.steps > stepLimit_ || cursor_.steps + 1 > widened) {
-      return;
-    }
-    area_.MoveTo(static_cast<std::int32_t>(column_));
-    const OutputItem& item = items[next];
-    bool converted = true;
-    if (area_.Place(width, [&](char* at) {
-          converted = real ? WritePlannedRealField(plan_.realKind, *request_, item.address, at)
-                           : WritePlannedField(plan_, request_, cursor_.current, item, cursor_, at);
-        })) {
-      // No room in the buffer or past the cap: the walk places this item
-      // again and fails as it does.
-      return;
-    }
-    --cursor_.repeatLeft;
-    cursor_.steps += 2;
-    stepLimit_ = widened;
-    ++next;
-    column_ = area_.Position();
-    if (!converted && (options_ & kOptionNoConversionError) == 0) {
-      cursor_.deferredError = kErrorOutputConversion;
-    }
+  const EditRequest request = real ? *request_ : EditRequest{};
+  const RealKind kind = plan_.realKind;
+  bool converted = true;
+  area_.MoveTo(static_cast<std::int32_t>(column_));
+  if (area_.Place(static_cast<std::int32_t>(same) * width, [&](char* at) {
+        for (std::size_t i = 0; i < same; ++i, at += width) {
+          converted &= real ? WritePlannedRealField(kind, request, first[i].address, at)
+                            : WritePlannedField(plan_, request_, cursor_.current, first[i], cursor_, at);
+        }
+      })) {
+    return;
+  }
+  cursor_.repeatLeft -= static_cast<std::int32_t>(same);
+  cursor_.steps += 2 * same;
+  stepLimit_ = SaturatingSum(stepLimit_, kStepsPerEntry * same);
+  next += same;
+  column_ = area_.Position();
+  if (!converted && (options_ & kOptionNoConversionError) == 0) {
+    cursor_.deferredError = kErrorOutputConversion;
   }
 }
 
