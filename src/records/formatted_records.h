@@ -51,6 +51,9 @@ class FormattedRecordWriter {
   std::size_t FailedItem() const { return failedItem_; }
   // Records handed to the sink so far.
   std::int32_t RecordsEmitted() const { return recordsEmitted_; }
+  // The walk's steps so far, and the bound on them (see memory_write.h).
+  std::uint64_t WalkSteps() const { return cursor_.steps; }
+  std::uint64_t StepLimit() const { return stepLimit_; }
   // An output conversion error kept back until the last record is out (0
   // when none, or when the options switch them off).
   int DeferredError() const { return cursor_.deferredError; }

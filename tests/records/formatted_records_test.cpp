@@ -106,6 +106,8 @@ struct Written {
   std::size_t item = 0;
   std::int32_t emitted = 0;
   int deferredError = 0;
+  std::uint64_t steps = 0;
+  std::uint64_t stepLimit = 0;
   bool operator==(const Written&) const = default;
 };
 
@@ -140,12 +142,14 @@ Written WriteItems(const std::vector<std::uint8_t>& program, const std::vector<O
   if (!written.onItem) written.item = 0;
   written.emitted = writer.RecordsEmitted();
   written.deferredError = writer.DeferredError();
+  written.steps = writer.WalkSteps();
+  written.stepLimit = writer.StepLimit();
   return written;
 }
 
 // Over random formats and items: the items handed over together write what
-// one call each writes, and what the format with its repeats written out
-// writes.
+// one call each writes, walking as many steps under the same bound, and
+// what the format with its repeats written out writes.
 TEST(FormattedRecords, ItemsTogetherWriteWhatOneCallEachWrites) {
   std::mt19937_64 random(0x7057'0001);
   alignas(16) static const double kReals[] = {0.0, -1.5, 3.25e7, 1e-300, 123456.789};
