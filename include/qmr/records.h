@@ -386,8 +386,10 @@ struct OutputTarget {
   std::string_view terminator;
   static void Take(void* context, const char* data, std::size_t size) {
     auto* target = static_cast<OutputTarget*>(context);
-    target->out = std::copy(data, data + size, target->out);
-    target->out = std::copy(target->terminator.begin(), target->terminator.end(), target->out);
+    Out out = std::copy(data, data + size, std::move(target->out));
+    // A terminator is a byte or two: a loop, not a call of memmove.
+    for (const char c : target->terminator) *out++ = c;
+    target->out = std::move(out);
   }
 };
 

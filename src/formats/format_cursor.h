@@ -139,4 +139,42 @@ void ResetFormatCursor(FormatCursor& cursor, const std::uint8_t* program);
 // every pass without a data edit descriptor skipped after the first.
 [[nodiscard]] bool NextFormatItem(FormatCursor& cursor);
 
+// NextFormatItem, with what most walks meet outside any group decoded here,
+// inline: format begin, data edit descriptors, literal text, "/" and format
+// end. Anything else, inside a group or not, goes to NextFormatItem, which
+// acts on it as it would have; the cursor ends as NextFormatItem leaves it.
+[[nodiscard, gnu::always_inline]] inline bool StepFormatWalk(FormatCursor& cursor) {
+  while (cursor.depth == 0) {
+    FormatItem item;
+    if (!DecodeFormatItem(cursor.program + cursor.position, &item) || item.expressionFlags != 0 ||
+        item.repeat < 1 || item.width < 0) {
+      break;
+    }
+    const FormatCategory category = item.category;
+    if (category == FormatCategory::FormatBegin) {
+      ++cursor.steps;
+      cursor.position += static_cast<std::size_t>(item.size);
+      cursor.reversionPoint = 0;
+      cursor.dataDescriptorMet = false;
+      continue;
+    }
+    const bool data = IsDataEditDescriptor(category);
+    if (!data && category != FormatCategory::FormatEnd && category != FormatCategory::LiteralText &&
+        category != FormatCategory::Slash) {
+      break;
+    }
+    ++cursor.steps;
+    cursor.position = category == FormatCategory::FormatEnd ? cursor.reversionPoint
+                                                            : cursor.position + static_cast<std::size_t>(item.size);
+    if (data) {
+      cursor.dataDescriptorMet = true;
+      ++cursor.dataReturned;
+    }
+    cursor.current = item;
+    cursor.repeatLeft = item.repeat;
+    return true;
+  }
+  return NextFormatItem(cursor);
+}
+
 }  // namespace qmr

@@ -7,15 +7,8 @@ namespace qmr {
 
 namespace {
 
-enum class Layout : std::uint8_t {
-  NoOperand,          // format begin and end, group end, modes, Q, "$", ":"
-  Repeat,             // u16 repeat at 2
-  Value,              // u16 value at 2, no repeat
-  RepeatWidth,        // repeat in byte 1, u16 width at 2
-  RepeatWidthDigits,  // repeat in byte 1, width in byte 2, digits in byte 3
-  Text,               // literal text: u16 length at 2, the text after the header
-  Long,               // 12 bytes
-};
+using format_program_detail::Layout;
+using format_program_detail::OpcodeEntry;
 
 // The category `offset` places after `first` in the byte code's numbering,
 // for the forms that have no name of their own.
@@ -68,16 +61,11 @@ constexpr bool InVocabulary(FormatCategory category) {
          (category >= FormatCategory::RoundUp && category <= FormatCategory::DecimalPoint);
 }
 
-constexpr bool IsDataEditCategory(FormatCategory category) {
-  return (category >= FormatCategory::A && category <= FormatCategory::Z) ||
-         (category >= FormatCategory::AWidth && category <= FormatCategory::ESLast);
-}
-
 // Categories whose item may be repeated: group begin, "/" and the data edit
 // descriptors.
 constexpr bool IsRepeatable(FormatCategory category) {
   return category == FormatCategory::GroupBegin || category == FormatCategory::Slash ||
-         IsDataEditCategory(category);
+         IsDataEditDescriptor(category);
 }
 
 // The short layout of a category. The O, Z and B forms come in a width-only
@@ -117,85 +105,19 @@ constexpr Layout ShortLayoutOf(FormatCategory category) {
   return Layout::NoOperand;
 }
 
-// What decoding needs of each opcode, worked out once: a statement decodes
-// an item at every step of its walk.
-struct OpcodeEntry {
-  FormatCategory category = FormatCategory::None;
-  Layout layout = Layout::NoOperand;
-  bool valid = false;
-  bool repeatable = false;
-};
-
-constexpr std::array<OpcodeEntry, 256> kOpcodeTable = [] {
+constexpr std::array<OpcodeEntry, 256> kTable = [] {
   std::array<OpcodeEntry, 256> table{};
   for (int opcode = 0; opcode < 256; ++opcode) {
     const OpcodeInfo info = InfoOf(static_cast<std::uint8_t>(opcode));
     if (!info.valid || !InVocabulary(info.category)) continue;
-    table[static_cast<std::size_t>(opcode)] = {info.category,
-                                               info.isLong ? Layout::Long : ShortLayoutOf(info.category), true,
-                                               IsRepeatable(info.category)};
+    table[static_cast<std::size_t>(opcode)] = {
+        info.category, info.isLong ? Layout::Long : ShortLayoutOf(info.category), IsRepeatable(info.category)};
   }
   return table;
 }();
 
-std::uint16_t U16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); }
-
-std::int32_t I32(const std::uint8_t* at) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-                             (static_cast<std::uint32_t>(at[2]) << 16) |
-                             (static_cast<std::uint32_t>(at[3]) << 24);
-  return static_cast<std::int32_t>(bits);
-}
-
 }  // namespace
 
-bool IsDataEditDescriptor(FormatCategory category) { return IsDataEditCategory(category); }
-
-bool DecodeFormatItem(const std::uint8_t* at, FormatItem* item) {
-  const OpcodeEntry& entry = kOpcodeTable[at[0]];
-  if (!entry.valid) {
-    return false;
-  }
-  FormatItem out;
-  out.opcode = at[0];
-  out.category = entry.category;
-  out.size = 4;
-  switch (entry.layout) {
-    case Layout::NoOperand: break;
-    case Layout::Repeat: out.repeat = U16(at + 2); break;
-    case Layout::Value: out.width = U16(at + 2); break;
-    case Layout::RepeatWidth:
-      out.repeat = at[1];
-      out.width = U16(at + 2);
-      break;
-    case Layout::RepeatWidthDigits:
-      out.repeat = at[1];
-      out.width = at[2];
-      out.digits = at[3];
-      break;
-    case Layout::Text:
-      out.width = U16(at + 2);
-      out.text = reinterpret_cast<const char*>(at + 4);
-      out.size = 4 + (out.width + 3) / 4 * 4;
-      break;
-    case Layout::Long:
-      out.size = 12;
-      out.expressionFlags = at[1];
-      out.exponent = at[2];
-      out.digits = at[3];
-      out.repeat = I32(at + 4);
-      out.width = I32(at + 8);
-      break;
-  }
-  if (out.category == FormatCategory::SkipColumns) {
-    // n is carried where the repeat count of other items is.
-    out.width = out.repeat;
-    out.repeat = 1;
-  } else if (!entry.repeatable) {
-    out.repeat = 1;
-  }
-  *item = out;
-  return true;
-}
+constinit const std::array<OpcodeEntry, 256> format_program_detail::kOpcodeTable = kTable;
 
 }  // namespace qmr

@@ -22,6 +22,7 @@ struct FieldModes {
   SignMode sign = SignMode::ProcessorDefault;
   RoundingRequest rounding = RoundingRequest::None;
   DecimalMode decimal = DecimalMode::Point;
+  bool operator==(const FieldModes&) const = default;
 };
 
 FieldModes FieldModesOf(const FormatCursor& cursor);

@@ -155,7 +155,7 @@ class OutputItems {
     for (const detail::Argument& argument : arguments) {
       total += argument.kind == detail::ArgumentKind::Text ? 1 : argument.count;
     }
-    if (total > small_.size()) {
+    if (total > std::size(small_.items)) {
       heap_ = std::make_unique_for_overwrite<OutputItem[]>(total);
     }
     OutputItem* out = data();
@@ -208,15 +208,19 @@ class OutputItems {
     }
     count_ = total;
   }
-  const OutputItem* data() const { return heap_ ? heap_.get() : small_.data(); }
-  OutputItem* data() { return heap_ ? heap_.get() : small_.data(); }
+  const OutputItem* data() const { return heap_ ? heap_.get() : small_.items; }
+  OutputItem* data() { return heap_ ? heap_.get() : small_.items; }
   std::size_t size() const { return count_; }
   ItemKind KindOf(std::int32_t item) const {
     return item >= 0 && static_cast<std::size_t>(item) < count_ ? data()[item].kind : ItemKind::Character;
   }
 
  private:
-  std::array<OutputItem, 16> small_;
+  // Left as it is until written: only the items of the call are set.
+  union Small {
+    Small() {}
+    OutputItem items[16];
+  } small_;
   std::unique_ptr<OutputItem[]> heap_;
   std::size_t count_ = 0;
 };

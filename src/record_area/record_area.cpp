@@ -104,11 +104,6 @@ void RecordArea::Begin() {
   furthest_ = 0;
 }
 
-void RecordArea::Advance(std::int32_t width) {
-  position_ += width;
-  furthest_ = std::max(furthest_, position_);
-}
-
 // Grows the buffer by `by` bytes; the new bytes are blank. Under the lock:
 // the closing writes held records out of this buffer, which must not happen
 // in the middle of moving it.
@@ -136,7 +131,7 @@ bool RecordArea::GrowBuffer(std::int64_t by) {
   return true;
 }
 
-IoFailure RecordArea::Reserve(std::int32_t characters) {
+IoFailure RecordArea::ReserveMore(std::int32_t characters) {
   if (!WithinOutputLimit(characters)) {
     return {outputLimitError_, 0};
   }
@@ -147,10 +142,7 @@ IoFailure RecordArea::Reserve(std::int32_t characters) {
   return {};
 }
 
-IoFailure RecordArea::Grow(std::int64_t needed) {
-  if (needed <= geometry_.recordLimit) {
-    return {};
-  }
+IoFailure RecordArea::GrowPastLimit(std::int64_t needed) {
   if (geometry_.lengthGiven) {
     return {kErrorRecordOverflow, 0};
   }
@@ -229,7 +221,8 @@ IoFailure RecordArea::Emit(RecordSink& sink) {
       return {kErrorRecordOverflow, 0};
     }
   }
-  std::memcpy(buffer_ + recordStart_ + length, ending.terminator, ending.terminatorLength);
+  // Two bytes at most: no call of memcpy for them.
+  for (std::uint8_t i = 0; i < ending.terminatorLength; ++i) buffer_[recordStart_ + length + i] = ending.terminator[i];
   dirtyEnd_ = std::max(dirtyEnd_, length + ending.terminatorLength);
   const std::int32_t end = recordStart_ + length + ending.terminatorLength;
 

@@ -193,7 +193,15 @@ class RecordArea {
   // Makes room in the buffer for `characters` characters of the record in
   // progress (and its terminator), blank where it grows; error 41 when
   // memory runs out. The record limits do not change.
-  IoFailure Reserve(std::int32_t characters);
+  IoFailure Reserve(std::int32_t characters) {
+    // Inline for the common case, room already there: a statement reserves
+    // at every field.
+    if (WithinOutputLimit(characters) &&
+        std::int64_t{recordStart_} + characters + kRecordTailRoom <= capacity_) {
+      return {};
+    }
+    return ReserveMore(characters);
+  }
 
   // Grows the area of a formatted record so that `needed` characters fit
   // (by the largest of the shortfall, kRecordGrowthStep and an eighth of the
@@ -201,7 +209,12 @@ class RecordArea {
   // 66 when the record length was given, the cap's error when the record
   // would pass it (LimitOutput), 66 when it would pass 2^31 characters, 41
   // when memory runs out.
-  IoFailure Grow(std::int64_t needed);
+  IoFailure Grow(std::int64_t needed) {
+    if (needed <= geometry_.recordLimit) {
+      return {};
+    }
+    return GrowPastLimit(needed);
+  }
 
   // Copies `count` characters (none when `count` is 0 or less) to the
   // position, with room made as Reserve does, and moves past them.
@@ -245,7 +258,12 @@ class RecordArea {
   int OutputLimitError() const { return outputLimitError_; }
 
  private:
-  void Advance(std::int32_t width);
+  void Advance(std::int32_t width) {
+    position_ += width;
+    furthest_ = furthest_ > position_ ? furthest_ : position_;
+  }
+  IoFailure ReserveMore(std::int32_t characters);
+  IoFailure GrowPastLimit(std::int64_t needed);
   // Whether a record of `characters` characters fits what the cap leaves.
   bool WithinOutputLimit(std::int64_t characters) const {
     return static_cast<std::uint64_t>(characters) + perRecord_ <= outputLeft_;

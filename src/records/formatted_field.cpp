@@ -128,10 +128,9 @@ unsigned __int128 LoadBits(const void* address, std::int32_t bytes) {
   return bits;
 }
 
-bool WriteRealField(const FormattedFieldPlan& plan, const FormatItem& descriptor, const OutputItem& item,
-                    const FormatCursor& cursor, char* out) {
+bool WriteRealField(const FormattedFieldPlan& plan, const std::optional<EditRequest>& request,
+                    const OutputItem& item, char* out) {
   // The plan admits only the descriptors the mapping knows.
-  const std::optional<EditRequest> request = EditRequestFor(descriptor, plan.realKind, FieldModesOf(cursor));
   if (!request) return false;
   const EditStatus status = EditReal(LoadReal(plan.realKind, item.address), *request, out);
   return status == EditStatus::EditDone || status == EditStatus::EditNaN ||
@@ -163,6 +162,12 @@ FormattedFieldPlan PlanCharacters(const FormatItem& descriptor, const OutputItem
 FormattedFieldPlan PlanFormattedField(const FormatItem& descriptor, const OutputItem& item,
                                       std::uint32_t statementOptions) {
   const FormatCategory category = descriptor.category;
+  // The common case first: a real item under a real descriptor.
+  if (const std::optional<RealKind> real = RealKindOf(item.kind); real && IsRealDescriptor(category)) {
+    FormattedFieldPlan plan = Planned(FieldEdit::Real, descriptor.width);
+    plan.realKind = *real;
+    return plan;
+  }
   const bool mapBySize = (statementOptions & kOptionMapKindBySize) != 0;
   const std::optional<std::int32_t> integerBytes = IntegerBytes(item.kind);
   const std::optional<RealKind> realKind = RealKindOf(item.kind);
@@ -217,8 +222,21 @@ FormattedFieldPlan PlanFormattedField(const FormatItem& descriptor, const Output
   return plan;
 }
 
+std::optional<EditRequest> RealFieldRequest(const FormattedFieldPlan& plan, const FormatItem& descriptor,
+                                            const FormatCursor& cursor) {
+  if (plan.error != 0 || plan.edit != FieldEdit::Real) return std::nullopt;
+  return EditRequestFor(descriptor, plan.realKind, FieldModesOf(cursor));
+}
+
 bool WriteFormattedField(const FormattedFieldPlan& plan, const FormatItem& descriptor, const OutputItem& item,
                          const FormatCursor& cursor, char* out) {
+  return WritePlannedField(plan, RealFieldRequest(plan, descriptor, cursor), descriptor, item, cursor, out);
+}
+
+bool WritePlannedField(const FormattedFieldPlan& plan, const std::optional<EditRequest>& request,
+                       const FormatItem& descriptor, const OutputItem& item, const FormatCursor& cursor,
+                       char* out) {
+  if (plan.edit == FieldEdit::Real) return WriteRealField(plan, request, item, out);
   const auto width = static_cast<std::size_t>(std::max(plan.width, 0));
   switch (plan.edit) {
     case FieldEdit::Characters: {
@@ -250,7 +268,7 @@ bool WriteFormattedField(const FormattedFieldPlan& plan, const FormatItem& descr
     }
     case FieldEdit::Real: break;
   }
-  return WriteRealField(plan, descriptor, item, cursor, out);
+  return false;  // a real field was written above
 }
 
 }  // namespace qmr

@@ -20,7 +20,11 @@
 // integer of the same size and bits. Data edit descriptors without a width
 // other than A, and the list-directed integer form, are error 62.
 #include <cstdint>
+#include <cstring>
+#include <optional>
 
+#include "editing/edit_real.h"
+#include "editing/edit_request.h"
 #include "numeric/real_value.h"
 #include "formats/format_cursor.h"
 #include "formats/format_program.h"
@@ -47,5 +51,34 @@ FormattedFieldPlan PlanFormattedField(const FormatItem& descriptor, const Output
 // the editing wrote into it: asterisks when the value did not fit).
 bool WriteFormattedField(const FormattedFieldPlan& plan, const FormatItem& descriptor, const OutputItem& item,
                          const FormatCursor& cursor, char* out);
+
+// The editor's request of a planned real field (nothing for any other
+// field): what WriteFormattedField asks for at each item, for a caller that
+// writes several items under one descriptor and the same modes.
+std::optional<EditRequest> RealFieldRequest(const FormattedFieldPlan& plan, const FormatItem& descriptor,
+                                            const FormatCursor& cursor);
+
+// WriteFormattedField of a planned real field with that request: inline for
+// a caller that writes many values under one descriptor.
+inline bool WritePlannedRealField(RealKind kind, const EditRequest& request, const void* address, char* out) {
+  RealValue value{kind, Binary128{0, 0}};
+  switch (kind) {
+    case RealKind::Binary32: {
+      std::uint32_t bits;
+      std::memcpy(&bits, address, sizeof bits);
+      value.bits.lo = bits;
+      break;
+    }
+    case RealKind::Binary64: std::memcpy(&value.bits.lo, address, sizeof value.bits.lo); break;
+    case RealKind::Binary128: std::memcpy(&value.bits, address, sizeof value.bits); break;
+  }
+  const EditStatus status = EditReal(value, request, out);
+  return status == EditStatus::EditDone || status == EditStatus::EditNaN || status == EditStatus::EditInfinity;
+}
+
+// WriteFormattedField with that request worked out beforehand.
+bool WritePlannedField(const FormattedFieldPlan& plan, const std::optional<EditRequest>& request,
+                       const FormatItem& descriptor, const OutputItem& item, const FormatCursor& cursor,
+                       char* out);
 
 }  // namespace qmr

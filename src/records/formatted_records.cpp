@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/format_program.h"
+#include "formats/real_edit_arguments.h"
 #include "record_area/run_time_error_numbers.h"
 #include "records/formatted_field.h"
 #include "records/statement_options.h"
@@ -48,12 +49,12 @@ FormattedRecordWriter::FormattedRecordWriter(RecordArea& area, RecordSink& sink,
   area_.Begin();
 }
 
-IoFailure FormattedRecordWriter::Take(const OutputItem* item, bool last) {
+IoFailure FormattedRecordWriter::Take(const OutputItem* items, std::size_t count, bool last) {
   if (ended_ || failed_) {
     return {};
   }
   stepLimit_ = SaturatingSum(stepLimit_, kStepsPerEntry);
-  const IoFailure result = Run(item, last);
+  const IoFailure result = Run(items, count, last);
   if (result) {
     failed_ = true;
   }
@@ -100,22 +101,42 @@ IoFailure FormattedRecordWriter::MakeRoom(std::int32_t width) {
 
 IoFailure FormattedRecordWriter::PlaceItem(const OutputItem& item) {
   const FormatItem& descriptor = cursor_.current;
-  const FormattedFieldPlan plan = PlanFormattedField(descriptor, item, options_);
-  if (plan.error != 0) {
-    return {plan.error, 0};
+  // A character item's field depends on its length, so only other kinds
+  // keep their plan. The walk's position tells the descriptor: the program
+  // is the statement's, and each item of it ends at an offset of its own.
+  const FieldModes modes = FieldModesOf(cursor_);
+  if (!planned_ || plannedKind_ != item.kind || item.kind == ItemKind::Character ||
+      plannedAt_ != cursor_.position || !(plannedModes_ == modes)) {
+    plan_ = PlanFormattedField(descriptor, item, options_);
+    if (plan_.error != 0) {
+      planned_ = false;
+      return {plan_.error, 0};
+    }
+    if (plan_.edit == FieldEdit::Real) {
+      request_ = EditRequestFor(descriptor, plan_.realKind, modes);
+    } else {
+      request_.reset();
+    }
+    plannedKind_ = item.kind;
+    plannedAt_ = cursor_.position;
+    plannedModes_ = modes;
+    planned_ = true;
   }
+  const FormattedFieldPlan& plan = plan_;
   bool converted = true;
   if (plan.width == 0) {
     // A field of no characters writes nothing, like empty text: it makes no
     // room and leaves the record as it is, wherever the column stands.
     char none[1];
-    converted = WriteFormattedField(plan, descriptor, item, cursor_, none);
+    converted = WritePlannedField(plan, request_, descriptor, item, cursor_, none);
   } else {
     if (IoFailure failure = MakeRoom(plan.width)) {
       return failure;
     }
     if (IoFailure failure = area_.Place(plan.width, [&](char* at) {
-          converted = WriteFormattedField(plan, descriptor, item, cursor_, at);
+          converted = plan.edit == FieldEdit::Real && request_
+                          ? WritePlannedRealField(plan.realKind, *request_, item.address, at)
+                          : WritePlannedField(plan, request_, descriptor, item, cursor_, at);
         })) {
       return failure;
     }
@@ -125,6 +146,62 @@ IoFailure FormattedRecordWriter::PlaceItem(const OutputItem& item) {
     cursor_.deferredError = kErrorOutputConversion;
   }
   return {};
+}
+
+// The same descriptor's further repeats over the items that follow, while
+// they are of the planned kind: each as the walk above would place it (one
+// step for the repeat, the next item's entry and its step), without going
+// round the walk. It stops, leaving the rest to the walk, wherever the walk
+// could do something else: at a step past the bound, an item of another
+// kind, a field that needs room made or a character item.
+void FormattedRecordWriter::PlaceRepeats(const OutputItem* items, std::size_t count, std::size_t& next) {
+  if (!planned_ || plannedKind_ == ItemKind::Character || plan_.width <= 0) {
+    return;
+  }
+  const std::int32_t width = plan_.width;
+  // The bound grows by an entry's allowance at each item and the walk by
+  // two steps, so a bound kept at the first item is kept at every one.
+  if (cursor_.steps > stepLimit_ || cursor_.steps + 1 > SaturatingSum(stepLimit_, kStepsPerEntry)) {
+    return;
+  }
+  const std::int64_t columnsLeft = area_.Geometry().recordLimit - column_;
+  std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(cursor_.repeatLeft - 1), count - next);
+  if (columnsLeft < width) {
+    return;
+  }
+  n = std::min<std::size_t>(n, static_cast<std::size_t>(columnsLeft / width));
+  std::size_t same = 0;
+  while (same < n && items[next + same].kind == plannedKind_) {
+    ++same;
+  }
+  if (same == 0) {
+    return;
+  }
+  // The fields side by side, placed as one: the same bytes, the same
+  // position after them. When the area cannot make the room for all of
+  // them the walk places them one by one, and fails where it fails.
+  const OutputItem* first = items + next;
+  const bool real = plan_.edit == FieldEdit::Real && request_.has_value();
+  const EditRequest request = real ? *request_ : EditRequest{};
+  const RealKind kind = plan_.realKind;
+  bool converted = true;
+  area_.MoveTo(static_cast<std::int32_t>(column_));
+  if (area_.Place(static_cast<std::int32_t>(same) * width, [&](char* at) {
+        for (std::size_t i = 0; i < same; ++i, at += width) {
+          converted &= real ? WritePlannedRealField(kind, request, first[i].address, at)
+                            : WritePlannedField(plan_, request_, cursor_.current, first[i], cursor_, at);
+        }
+      })) {
+    return;
+  }
+  cursor_.repeatLeft -= static_cast<std::int32_t>(same);
+  cursor_.steps += 2 * same;
+  stepLimit_ = SaturatingSum(stepLimit_, kStepsPerEntry * same);
+  next += same;
+  column_ = area_.Position();
+  if (!converted && (options_ & kOptionNoConversionError) == 0) {
+    cursor_.deferredError = kErrorOutputConversion;
+  }
 }
 
 IoFailure FormattedRecordWriter::PlaceText(const char* text, std::int32_t count) {
@@ -154,14 +231,25 @@ IoFailure FormattedRecordWriter::Move(const ColumnMove& move) {
   return {};
 }
 
-IoFailure FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
-  std::optional<OutputItem> item;
-  if (entryItem != nullptr) {
-    item = *entryItem;
-  }
+IoFailure FormattedRecordWriter::Run(const OutputItem* items, std::size_t count, bool last) {
+  // The item in hand (none once placed) and the next one to take.
+  const OutputItem* item = count > 0 ? &items[0] : nullptr;
+  std::size_t next = count > 0 ? 1 : 0;
   const auto fail = [&](IoFailure result) {
-    failedOnItem_ = item.has_value();
+    failedOnItem_ = item != nullptr;
+    failedItem_ = next - 1;
     return result;
+  };
+  // Where one call of one item would end, the next item is taken as the
+  // next call would take it: its entry widens the bound, the bound is
+  // checked, and the held descriptor's use is one more step (StopAtListEnd
+  // holds it by one more repeat, which the next call's walk steps over).
+  // False when the items are all placed.
+  const auto takeNext = [&]() {
+    if (next == count) return false;
+    item = &items[next++];
+    stepLimit_ = SaturatingSum(stepLimit_, kStepsPerEntry);
+    return true;
   };
   for (;;) {
     if (cursor_.steps > stepLimit_) {
@@ -175,29 +263,34 @@ IoFailure FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
       cursor_.recordMark[0] = static_cast<std::uint64_t>(column_);
       cursor_.recordMark[1] = (std::uint64_t{static_cast<std::uint32_t>(area_.Length())} << 32) |
                               static_cast<std::uint32_t>(recordsEmitted_);
-      if (!NextFormatItem(cursor_)) {
+      if (!StepFormatWalk(cursor_)) {
         return fail({kErrorFormatSyntax, 0});
       }
     }
     const FormatItem& current = cursor_.current;
+    const FormatCategory category = current.category;
+    if (item == nullptr &&
+        (category == FormatCategory::FormatEnd || category == FormatCategory::Colon ||
+         IsDataEditDescriptor(category))) {
+      if (!takeNext()) {
+        return StopAtListEnd(last);
+      }
+      if (cursor_.steps > stepLimit_) {
+        return fail({area_.OutputLimitError(), 0});
+      }
+      ++cursor_.steps;
+    }
     IoFailure result;
-    switch (current.category) {
+    switch (category) {
       case FormatCategory::Slash: result = EmitAndBegin(); break;
       case FormatCategory::FormatEnd:
-        if (!item) {
-          return StopAtListEnd(last);
-        }
         if (!cursor_.dataDescriptorMet) {
           return fail({kErrorFormatNoDataDescriptor, 0});
         }
         // The walk is already back at the reversion point.
         result = EmitAndBegin();
         break;
-      case FormatCategory::Colon:
-        if (!item) {
-          return StopAtListEnd(last);
-        }
-        break;
+      case FormatCategory::Colon: break;
       case FormatCategory::SkipColumns:
       case FormatCategory::TabRight:
       case FormatCategory::TabLeft:
@@ -205,16 +298,16 @@ IoFailure FormattedRecordWriter::Run(const OutputItem* entryItem, bool last) {
       case FormatCategory::ColumnMoves: result = Move(cursor_.move); break;
       case FormatCategory::LiteralText: result = PlaceText(current.text, current.width); break;
       default:
-        if (!IsDataEditDescriptor(current.category)) {
+        if (!IsDataEditDescriptor(category)) {
           // Q and "$": nothing a write statement does.
           return fail({kErrorFormatSyntax, 0});
         }
-        if (!item) {
-          return StopAtListEnd(last);
-        }
         result = PlaceItem(*item);
         if (!result) {
-          item.reset();
+          item = nullptr;
+          if (cursor_.repeatLeft >= 2 && next < count) {
+            PlaceRepeats(items, count, next);
+          }
         }
         break;
     }

@@ -50,10 +50,9 @@ IoFailure OpenArea(RecordArea& area, const MemoryRecordOptions& options, std::sp
   return area.Open(geometry.recordBufferLength + kRecordTailRoom, initial);
 }
 
-// Feeds the items to the statement one entry at a time, as a unit
-// statement's calls do, and says where it failed.
-template <class Writer>
-MemoryWriteFailure Feed(Writer& writer, const OutputItem* items, std::size_t count) {
+// Hands the items to a list-directed statement one entry at a time, as a
+// unit statement's calls do, and says where it failed.
+MemoryWriteFailure Feed(ListRecordWriter& writer, const OutputItem* items, std::size_t count) {
   IoFailure result;
   std::int32_t failedItem = -1;
   if (count == 0) {
@@ -67,6 +66,16 @@ MemoryWriteFailure Feed(Writer& writer, const OutputItem* items, std::size_t cou
     return {};
   }
   return {result.number, writer.FailedOnItem() ? failedItem : -1, writer.RecordsEmitted()};
+}
+
+// A formatted statement takes them all at once, as the same calls would.
+MemoryWriteFailure Feed(FormattedRecordWriter& writer, const OutputItem* items, std::size_t count) {
+  const IoFailure result = writer.Take(items, count, true);
+  if (!result) {
+    return {};
+  }
+  return {result.number, writer.FailedOnItem() ? static_cast<std::int32_t>(writer.FailedItem()) : -1,
+          writer.RecordsEmitted()};
 }
 
 // Appends each record to a vector of strings.

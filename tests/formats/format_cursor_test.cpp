@@ -1,9 +1,10 @@
 // The format walk on hand-assembled programs: reversion, groups, control
-// items, and the programs it refuses.
+// items, and the programs it refuses; the inline step against the walk.
 #include "formats/format_cursor.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -230,6 +231,96 @@ TEST(NextFormatItemTest, DataDescriptorMetSinceReentry) {
                               GroupEnd(), FormatEnd()}),
                      4),
             "A+ /+ END+ A+ ");
+}
+
+
+// The cursor as the walk leaves it, every field a statement may read.
+std::string State(const FormatCursor& c, bool ok) {
+  std::string out = ok ? "ok" : "ERR";
+  for (const std::int64_t v :
+       {std::int64_t(c.position), std::int64_t(c.reversionPoint), std::int64_t(c.current.category),
+        std::int64_t(c.current.opcode), std::int64_t(c.current.expressionFlags), std::int64_t(c.current.size),
+        std::int64_t(c.current.repeat), std::int64_t(c.current.width), std::int64_t(c.current.digits),
+        std::int64_t(c.current.exponent), std::int64_t(c.repeatLeft), std::int64_t(c.depth),
+        std::int64_t(c.scaleFactor), std::int64_t(c.sign), std::int64_t(c.dataDescriptorMet),
+        std::int64_t(c.dataReturned), std::int64_t(c.move.shift), std::int64_t(c.move.floor),
+        std::int64_t(c.move.absolute), std::int64_t(c.steps)}) {
+    out += " " + std::to_string(v);
+  }
+  for (std::size_t g = 0; g < c.depth; ++g) {
+    out += " g" + std::to_string(c.groups[g].repeatLeft) + "," + std::to_string(c.groups[g].afterBegin);
+  }
+  return out;
+}
+
+// A random program of the items walks meet, the ones the inline step takes
+// and the ones it leaves to NextFormatItem, with now and then a repeat
+// count below 1, a negative width, expression flags or an unbalanced group.
+Bytes RandomProgram(std::mt19937_64& random) {
+  Bytes program = random() % 8 == 0 ? Long(0x01, 1, random() % 2 == 0 ? -1 : 0) : FormatBegin();
+  const int count = 1 + static_cast<int>(random() % 8);
+  int open = 0;
+  for (int i = 0; i < count; ++i) {
+    Bytes item;
+    const auto small = static_cast<std::int32_t>(random() % 4) - (random() % 10 == 0 ? 2 : 0);
+    switch (random() % 11) {
+      case 0: item = EItem(static_cast<std::int32_t>(random() % 20) - (random() % 10 == 0 ? 25 : 0), 3, small); break;
+      case 1: item = AItem(static_cast<std::uint16_t>(random() % 4)); break;
+      case 2: item = AwItem(static_cast<std::uint16_t>(random() % 9), static_cast<std::uint8_t>(random() % 4)); break;
+      case 3: item = SlashItem(static_cast<std::uint16_t>(random() % 3)); break;
+      case 4: item = Literal(random() % 2 == 0 ? "ab" : ""); break;
+      case 5: item = ColonItem(); break;
+      case 6: item = ScaleFactor(static_cast<std::int32_t>(random() % 5) - 2); break;
+      case 7: item = Long(0x1F, 1, 10, 2, 0, static_cast<std::uint8_t>(random() % 2)); break;
+      case 8: item = Long(0x0B, 1 + static_cast<std::int32_t>(random() % 3), 0); break;  // nX
+      case 9:
+        item = GroupBegin(static_cast<std::uint16_t>(random() % 3));
+        ++open;
+        break;
+      default:
+        if (open > 0 || random() % 6 == 0) {
+          item = GroupEnd();
+          --open;
+        } else {
+          item = FormatEnd();
+        }
+        break;
+    }
+    program.insert(program.end(), item.begin(), item.end());
+  }
+  while (open-- > 0) {
+    const Bytes end = GroupEnd();
+    program.insert(program.end(), end.begin(), end.end());
+  }
+  const Bytes end = FormatEnd();
+  program.insert(program.end(), end.begin(), end.end());
+  return program;
+}
+
+// The inline step leaves the cursor exactly as NextFormatItem does, item by
+// item, over random programs walked past reversion and up to their errors.
+TEST(NextFormatItemTest, InlineStepWalksAsTheWalk) {
+  std::mt19937_64 random(0x57E9'0001);
+  int refused = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const Bytes program = RandomProgram(random);
+    FormatCursor walk;
+    FormatCursor step;
+    ResetFormatCursor(walk, program.data());
+    ResetFormatCursor(step, program.data());
+    for (int i = 0; i < 30; ++i) {
+      const bool walked = NextFormatItem(walk);
+      const bool stepped = StepFormatWalk(step);
+      ASSERT_EQ(State(step, stepped), State(walk, walked)) << "round " << round << ", item " << i;
+      if (!walked) {
+        ++refused;
+        break;
+      }
+    }
+  }
+  // Both the accepted and the refused programs come up often.
+  EXPECT_GT(refused, 400);
+  EXPECT_LT(refused, 3600);
 }
 
 }  // namespace
