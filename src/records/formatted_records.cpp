@@ -149,11 +149,12 @@ IoFailure FormattedRecordWriter::PlaceItem(const OutputItem& item) {
 }
 
 // The same descriptor's further repeats over the items that follow, while
-// they are of the planned kind: each as the walk above would place it (one
-// step for the repeat, the next item's entry and its step), without going
-// round the walk. It stops, leaving the rest to the walk, wherever the walk
-// could do something else: at a step past the bound, an item of another
-// kind, a field that needs room made or a character item.
+// they are of the planned kind and the record has room for them: each as
+// the walk in Run would place it (one step for the repeat, then the next
+// item's entry and its step), without going round the walk. Whatever it
+// leaves (an item of another kind, a character item, a field past the
+// record limit, a step past the bound, room the area cannot make) the walk
+// takes as before.
 void FormattedRecordWriter::PlaceRepeats(const OutputItem* items, std::size_t count, std::size_t& next) {
   if (!planned_ || plannedKind_ == ItemKind::Character || plan_.width <= 0) {
     return;
