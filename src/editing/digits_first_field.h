@@ -28,7 +28,7 @@ namespace qmr::edit {
 // w = 11: "  -1.25E+01". F's "0.25" is k = 1, g = 3, digits "025", no
 // exponent; its ".25" k = 0, g = 2.
 template <class WriteDigits, class WriteExponent>
-inline bool WriteDigitsFirstField(char* out, std::int32_t w, bool fromStart, char sign, std::int32_t k,
+[[gnu::always_inline]] inline bool WriteDigitsFirstField(char* out, std::int32_t w, bool fromStart, char sign, std::int32_t k,
                                   std::int32_t g, char point, std::int64_t exponentLength,
                                   const WriteDigits& writeDigits, const WriteExponent& writeExponent) {
   const std::int64_t length = (sign != '\0' ? 1 : 0) + std::int64_t{g} + 1 + exponentLength;
