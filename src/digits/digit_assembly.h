@@ -64,6 +64,12 @@ inline void WriteDigits(std::uint64_t q, int c, char* out) {
     q /= 100000000;
   }
   if (i == 0) return;
+  // One digit left (ES's d = 16 and d = 8 leave one before the point): the
+  // eight-digit word below would cost a dozen times as much.
+  if (i == 1) {
+    *out = static_cast<char>('0' + q);
+    return;
+  }
   // q < 10^i, i < 8: its eight-digit word starts with 8 - i zeros.
   std::uint64_t rest = EightDigits(static_cast<std::uint32_t>(q)) >> (8 * (8 - i));
   if ((i & 4) != 0) {

@@ -28,20 +28,33 @@ namespace qmr::edit {
 // w = 11: "  -1.25E+01". F's "0.25" is k = 1, g = 3, digits "025", no
 // exponent; its ".25" k = 0, g = 2.
 template <class WriteDigits, class WriteExponent>
-inline bool WriteDigitsFirstField(char* out, std::int32_t w, bool fromStart, char sign, std::int32_t k,
+[[gnu::always_inline]] inline bool WriteDigitsFirstField(char* out, std::int32_t w, bool fromStart, char sign, std::int32_t k,
                                   std::int32_t g, char point, std::int64_t exponentLength,
                                   const WriteDigits& writeDigits, const WriteExponent& writeExponent) {
   const std::int64_t length = (sign != '\0' ? 1 : 0) + std::int64_t{g} + 1 + exponentLength;
   if (length > w) return false;
   const auto blanks = static_cast<std::size_t>(w - length);
   char* p = out;
-  if (fromStart) {
+  // Fewer than eight blanks, nearly every field's, go in one store of eight
+  // at the field's blank end, which the text then partly overwrites: the
+  // branches on the count would cost more.
+  if (blanks < 8 && w >= 8) {
+    const std::uint64_t eightBlanks = 0x2020202020202020ull;
+    std::memcpy(fromStart ? out + w - 8 : out, &eightBlanks, 8);
+  } else if (fromStart) {
     FillShort(p + length, ' ', blanks);
   } else {
     FillShort(p, ' ', blanks);
-    p += blanks;
   }
-  if (sign != '\0') *p++ = sign;
+  if (!fromStart) p += blanks;
+  // The sign's place is stored in any case (the first digit or the point
+  // lands on it when there is no sign): a sign that changes from value to
+  // value in a column would mispredict a branch.
+  // The sign's place is stored in any case (the first digit or the point
+  // lands on it when there is no sign): a sign that changes from value to
+  // value in a column would mispredict a branch.
+  *p = sign;
+  p += sign != '\0' ? 1 : 0;
   // All g digits one place to the right of the first digit's place, then the
   // k before the point moved back over it and the point written after them.
   writeDigits(p + 1);
@@ -71,7 +84,7 @@ inline constexpr auto kBlanksBefore = [] {
 // The field through the general layout, for the one-pass fields' requests
 // that the register does not hold.
 template <int kExponentLength>
-inline bool WriteInGeneral(char* out, std::int32_t w, bool fromStart, char sign, std::int32_t k, std::int32_t g,
+[[gnu::always_inline]] inline bool WriteInGeneral(char* out, std::int32_t w, bool fromStart, char sign, std::int32_t k, std::int32_t g,
                            char point, std::uint64_t q, std::uint32_t exponentText) {
   const auto writeDigits = [q, g](char* to) { digit_assembly::WriteDigits(q, g, to); };
   const auto writeExponent = [exponentText](char* to) { WriteLowBytes(to, exponentText, kExponentLength); };

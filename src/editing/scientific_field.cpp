@@ -25,10 +25,10 @@ bool EditScientificDirect(const RealValue& value, const EditRequest& request, Ro
   // Without ExponentDigitsGiven and with e <= 0 the exponent field is the
   // usual one: binary32 and binary64 exponents stay within -324 .. 309 (the
   // smallest subnormal is about 4.9e-324, a carry past the largest finite
-  // value reaches 1e309), so the field's length is known before any digit
-  // is made, and a field too narrow is left to the general editor's
-  // asterisks without one.
-  if ((sign != '\0' ? 1 : 0) + g + 1 + kUsualExponentLength > request.w) return false;
+  // value reaches 1e309), so the field's length does not depend on the
+  // digits. The layout's writer tests it, and a field too narrow is left to
+  // the general editor's asterisks; a test here as well, before the digits,
+  // would cost every field more than the digits of the rare narrow one.
   RoundedDigits digits;
   // Whole numbers whose cut falls on a zero or a half (a fifth of the
   // binary64 values from 2^57 on) are beyond the fast path's bound; their
