@@ -8,6 +8,7 @@
 #include "records/formatted_records.h"
 #include "records/list_records.h"
 #include "records/statement_options.h"
+#include "records/straight_record.h"
 
 namespace qmr {
 
@@ -48,6 +49,13 @@ IoFailure OpenArea(RecordArea& area, const MemoryRecordOptions& options, std::sp
   area.SetGeometry(geometry);
   area.LimitOutput(options.maxBytes, options.terminatorLength, kErrorOutputLimit);
   return area.Open(geometry.recordBufferLength + kRecordTailRoom, initial);
+}
+
+// A record length the geometry of a unit can take is below this.
+constexpr std::int32_t kRecordLengthBound = 65535;
+
+std::uint32_t StatementOptionsOf(const MemoryRecordOptions& options) {
+  return options.mapKindBySize ? kStatementOptions : kStatementOptions & ~kOptionMapKindBySize;
 }
 
 // Hands the items to a list-directed statement one entry at a time, as a
@@ -98,15 +106,32 @@ struct StringsReceiver {
 MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, const OutputItem* items,
                                          std::size_t count, const MemoryRecordOptions& options,
                                          RecordReceiver receiver) {
+  // Most writes of a library call are one record of plain fields: the walk,
+  // the area and its blanking would cost more than the fields themselves.
+  // Its record goes on only when the walk's would, with no failure: within
+  // the record length and the cap, neither reached.
+  if (options.recordLength >= 0 && options.recordLength < kRecordLengthBound) {
+    char record[kStraightRecordBuffer];
+    const std::int32_t length = MakeStraightRecord(program, items, count, StatementOptionsOf(options), record);
+    if (length >= 0 && (options.recordLength == 0 || length < options.recordLength) &&
+        std::uint64_t{static_cast<std::uint32_t>(length)} + options.terminatorLength < options.maxBytes) {
+      receiver.take(receiver.context, record, static_cast<std::size_t>(length));
+      return {};
+    }
+  }
+  return WriteFormattedRecordsByWalk(program, items, count, options, receiver);
+}
+
+MemoryWriteFailure WriteFormattedRecordsByWalk(const std::uint8_t* program, const OutputItem* items,
+                                               std::size_t count, const MemoryRecordOptions& options,
+                                               RecordReceiver receiver) {
   char initial[kInitialAreaBytes];
   RecordArea area(RecordLock::None());
   if (IoFailure failure = OpenArea(area, options, initial)) {
     return {failure.number, -1, 0};
   }
   ReceiverSink sink(receiver);
-  const std::uint32_t statementOptions =
-      options.mapKindBySize ? kStatementOptions : kStatementOptions & ~kOptionMapKindBySize;
-  FormattedRecordWriter writer(area, sink, program, statementOptions);
+  FormattedRecordWriter writer(area, sink, program, StatementOptionsOf(options));
   // The program's options switch output conversion errors off: a value that
   // does not fit its field shows as asterisks, as in the report.
   return Feed(writer, items, count);

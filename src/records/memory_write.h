@@ -64,6 +64,12 @@ MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, const Outp
                                          std::size_t count, const MemoryRecordOptions& options,
                                          RecordReceiver receiver);
 
+// The same, always by the format walk: what WriteFormattedRecords does for
+// a write that is not one plain record (records/straight_record.h).
+MemoryWriteFailure WriteFormattedRecordsByWalk(const std::uint8_t* program, const OutputItem* items,
+                                               std::size_t count, const MemoryRecordOptions& options,
+                                               RecordReceiver receiver);
+
 // The same for a list-directed write: the records exactly as a list-directed
 // write statement would make them on a unit of that geometry.
 MemoryWriteFailure WriteListRecords(const OutputItem* items, std::size_t count,
