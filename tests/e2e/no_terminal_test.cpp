@@ -65,8 +65,11 @@ TEST(NoTerminal, WaitSleepsAndInterruptStillEndsIt) {
   }
   EXPECT_EQ(console, kConsoleRecords);
 
+  // Only the wait's own second counts: the report before it takes a good
+  // part of 0.2 s of processor time in the sanitizer build on a busy machine.
+  const double before = CpuSeconds(pid);
   std::this_thread::sleep_for(seconds(1));
-  const double used = CpuSeconds(pid);
+  const double used = CpuSeconds(pid) - before;
   int status = 0;
   const bool running = ::waitpid(pid, &status, WNOHANG) == 0;
   EXPECT_TRUE(running) << "ended on its own with status " << status;
