@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char kUsage[] =
-    "Usage: qmr [--help | --version]\n"
+    "Usage: qmr [--help | -h | --version]\n"
     "Writes the numeric model report to Dorurerur-QMR.rez in the current directory,\n"
     "names the file on standard output and waits for a key on the terminal.\n"
     "Any other arguments are ignored: the report is written, replacing the file,\n"

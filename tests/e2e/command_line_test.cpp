@@ -25,8 +25,8 @@ TEST(QmrCommandLine, HelpAndVersionAnswerAtOnceAndLeaveTheResultFileAlone) {
     std::vector<std::string> arguments;
     std::string expectedStart;
   } cases[] = {
-      {{"--help"}, "Usage: qmr [--help | --version]\n"},
-      {{"-h"}, "Usage: qmr [--help | --version]\n"},
+      {{"--help"}, "Usage: qmr [--help | -h | --version]\n"},
+      {{"-h"}, "Usage: qmr [--help | -h | --version]\n"},
       {{"--version"}, std::string("qmr ") + QMR_VERSION + "\n"},
   };
   for (const auto& c : cases) {

@@ -4,7 +4,9 @@
 // pages: .nf/.fi or .EX/.EE) followed by the output it shows. Every other
 // code block is named in one table, as checked here another way or as not
 // run, with the reason; a block in neither place fails the test, and so does
-// a table entry that no longer matches a block.
+// a table entry that no longer matches a block. Claims made in running text
+// have a table of their own: the words must stand in each document named,
+// and the behaviour they state is checked here or by the test named.
 #include <sys/wait.h>
 
 #include <chrono>
@@ -82,13 +84,13 @@ std::string Unescape(const std::string& roff) {
       text += '\\';
     } else if (next == '~') {
       text += ' ';
-    } else if (next == '&') {
+    } else if (next == '&' || next == '%') {
     } else if (next == 'f') {
       ++i;  // a font change: \fB, \fI, \fP, \fR
     } else if (next == '(' && i + 2 < roff.size()) {
       const std::string name = roff.substr(i + 1, 2);
       i += 2;
-      text += name == "aq" ? "'" : name == "dq" ? "\"" : "?";
+      text += name == "aq" ? "'" : name == "dq" ? "\"" : name == "en" ? "-" : name == "bu" ? "" : "?";
     } else {
       text += '\\';
       text += next;
@@ -113,6 +115,90 @@ std::vector<Block> ManualBlocks(const std::string& page) {
     }
   }
   return blocks;
+}
+
+// Blanks and line ends as one blank: running text is compared as a reader
+// sees it, wherever a line happens to break.
+std::string CollapseBlanks(const std::string& text) {
+  std::string collapsed;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\t';
+    if (!blank) {
+      collapsed += c;
+    } else if (!collapsed.empty() && collapsed.back() != ' ') {
+      collapsed += ' ';
+    }
+  }
+  return collapsed;
+}
+
+// The arguments of a roff request: words, or "quoted words" with "" for a quote.
+std::vector<std::string> RequestArguments(const std::string& line) {
+  std::vector<std::string> arguments;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::string argument;
+    if (line[i] == '"') {
+      for (++i; i < line.size(); ++i) {
+        if (line[i] != '"') {
+          argument += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == '"') {
+          argument += '"';
+          ++i;
+        } else {
+          ++i;
+          break;
+        }
+      }
+    } else {
+      while (i < line.size() && line[i] != ' ') argument += line[i++];
+    }
+    arguments.push_back(argument);
+  }
+  return arguments;
+}
+
+// A document's running text as a reader sees it: Markdown without its code
+// and emphasis marks, a manual page without its requests and font changes
+// (the alternating-font requests join their arguments without a blank).
+std::string ReaderText(const std::string& document) {
+  const std::string source = ReadText(document);
+  if (!document.ends_with(".1")) {
+    std::string plain;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      if (source[i] == '`') continue;
+      if (source.compare(i, 2, "**") == 0) {
+        ++i;
+        continue;
+      }
+      plain += source[i];
+    }
+    return CollapseBlanks(plain);
+  }
+  std::string text;
+  for (const std::string& line : Lines(source)) {
+    if (!line.starts_with(".")) {
+      text += Unescape(line) + "\n";
+      continue;
+    }
+    const std::string request = line.substr(1, line.find(' ') == std::string::npos ? std::string::npos
+                                                                                     : line.find(' ') - 1);
+    const std::vector<std::string> arguments =
+        RequestArguments(line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1));
+    const bool alternating = request.size() == 2 && std::string("BIR").find(request[0]) != std::string::npos &&
+                             std::string("BIR").find(request[1]) != std::string::npos;
+    if (request == "B" || request == "I" || request == "SH" || request == "SS" || alternating) {
+      for (std::size_t i = 0; i < arguments.size(); ++i) {
+        text += (i > 0 && !alternating ? " " : "") + Unescape(arguments[i]);
+      }
+      text += "\n";
+    }
+  }
+  return CollapseBlanks(text);
 }
 
 struct Example {
@@ -195,6 +281,39 @@ void CheckPermissionMessage(const Block& block) {
   EXPECT_EQ(run.err.substr(0, run.err.find('\r')), expected);
 }
 
+// The README's package line, with stand-ins for the tools it calls on PATH:
+// cpack makes an empty package where cpack -G DEB puts one, dpkg and sudo
+// note how they were called, id says who runs it. As root the line must do
+// without sudo, which a fresh Debian does not have; as a user it goes
+// through sudo.
+void CheckPackageLine(const Block& block) {
+  ASSERT_EQ(block.lines.size(), 1u);
+  for (const bool root : {true, false}) {
+    SCOPED_TRACE(root ? "as root, without sudo" : "as a user, with sudo");
+    TempDir dir;
+    std::filesystem::create_directories(dir / "build/program");
+    std::filesystem::create_directory(dir / "tools");
+    const std::string calls = (dir / "calls").string();
+    const std::map<std::string, std::string> tools = {
+        {"cpack", ": > qmr_1.0.0-1_amd64.deb"},
+        {"dpkg", "echo \"dpkg $*\" >> '" + calls + "'"},
+        {"id", std::string("echo ") + (root ? "0" : "1000")},
+        // A fresh Debian has no sudo: as root, one that is not there.
+        {"sudo", root ? "echo 'sudo: not found' >&2; exit 127" : "echo sudo >> '" + calls + "'; exec \"$@\""},
+    };
+    for (const auto& [name, body] : tools) {
+      const std::filesystem::path tool = dir / "tools" / name;
+      std::ofstream(tool) << "#!/bin/sh\n" << body << "\n";
+      std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    }
+    // The stand-ins come first on PATH.
+    const ShellRun run = RunInShell("PATH='" + (dir / "tools").string() + ":/bin'\n" + block.lines[0], dir.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadFileBytes(calls),
+              std::string(root ? "" : "sudo\n") + "dpkg -i build/program/qmr_1.0.0-1_amd64.deb\n");
+  }
+}
+
 using Check = std::function<void(const Block&)>;
 
 struct Listed {
@@ -215,9 +334,11 @@ const std::vector<Listed>& ListedBlocks() {
       {"cmake --install build/program --prefix ~/.local",
        {},
        "installs into a home; tests/packaging checks the tree"},
-      {"(cd build/program && cpack -G DEB) && sudo dpkg -i build/program/qmr_*.deb",
-       {},
-       "installs system-wide; tests/packaging checks the package"},
+      {"(cd build/program && cpack -G DEB) && $([ \"$(id -u)\" -eq 0 ] || echo sudo) dpkg -i "
+       "build/program/qmr_*.deb",
+       CheckPackageLine,
+       "run with stand-ins for cpack, dpkg and sudo, as root and as a user; tests/packaging checks the "
+       "package itself"},
       {"cmake --build --preset release -j4", {}, "builds and runs the tests themselves"},
       {" Fisier de rezultate: Dorurerur-QMR.rez", CheckConsoleLines, "compared with a run's console"},
       {"trovik: severe (9): permission to access file denied, unit 1, file /home/me/Dorurerur-QMR.rez",
@@ -285,6 +406,120 @@ TEST(DocumentExamples, EveryExampleShowsWhatTheProgramsSay) {
     EXPECT_GT(listedUses[l.firstLine], 0) << "listed, but in no document any more: " << l.firstLine;
   }
   EXPECT_GT(examples, 0);
+}
+
+struct Claim {
+  std::vector<std::string> documents;  // each must say it, in these words
+  std::string words;                   // as a reader sees them (see ReaderText)
+  std::function<void()> check;         // empty: `how` names the test that checks it
+  std::string how;
+};
+
+const std::string kNoTerminalRecipe = "printf x | script -qc ./build/program/src/qmr /dev/null";
+
+const std::vector<Claim>& Claims() {
+  static const std::vector<Claim> claims = {
+      {{"README.md"},
+       "Without a terminal (a script, CI, ssh without -t, cron) this command never returns",
+       {},
+       "DocumentExamples.LineEndsAsTheDocumentsSay and NoTerminal.WaitSleepsAndInterruptStillEndsIt run qmr "
+       "without a terminal"},
+      {{"README.md"},
+       "by ending the command with " + kNoTerminalRecipe,
+       [] {
+         // Run from a clone's root, where the set-up command built qmr.
+         TempDir dir;
+         std::filesystem::create_directories(dir / "build/program/src");
+         std::filesystem::create_symlink(QMR_BINARY, dir / "build/program/src/qmr");
+         const ShellRun run = RunInShell(kNoTerminalRecipe, dir.path());
+         EXPECT_EQ(run.status, 0) << run.output;
+         EXPECT_NE(run.output.find(kPrompt), std::string::npos) << run.output;
+         EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
+       },
+       ""},
+      {{"README.md", "docs/LIBRARY.md"},
+       "PKG_CONFIG_PATH=~/.local/lib/pkgconfig",
+       {},
+       "packaging.library_consumer builds through pkg-config with PKG_CONFIG_PATH set to its prefix's "
+       "lib/pkgconfig"},
+      {{"README.md"}, "qmr --help (or qmr -h)", {}, "QmrCommandLine.HelpAndVersionAnswerAtOnceAndLeaveTheResultFileAlone"},
+      {{"man/qmr.1"},
+       "65535 or more is error 41 (\"insufficient virtual memory\")",
+       [] {
+         TempDir dir;
+         const std::string old = "an old report\r\n";
+         WriteFileBytes(dir / kResultFile, old);
+         const RunResult tooLong = RunWithKey(dir.path(), {{"TROV_FMT_RECL", "65535"}});
+         EXPECT_EQ(tooLong.exitStatus, 41) << tooLong.err;
+         EXPECT_EQ(ReadFileBytes(dir / kResultFile), old) << "the result file must not be touched";
+         EXPECT_EQ(RunWithKey(dir.path(), {{"TROV_FMT_RECL", "65534"}}).exitStatus, 0);
+       },
+       ""},
+      // Status 47, whose text names read-only files only.
+      {{"README.md", "man/qmr.1"},
+       "A second qmr writing in the same directory while the first still runs gets it too",
+       {},
+       "ReportFile.SecondCopyWhileTheFirstHoldsTheFileEndsWithReadOnlyAndLeavesItIntact"},
+      // The changes from the run time's behaviour, one list in each document.
+      {{"README.md", "man/qmr.1"},
+       "Held records are written before the console lines.",
+       {},
+       "Settings/Buffering.FileIsCompleteWhileTheConsoleNamesIt"},
+      {{"README.md", "man/qmr.1"},
+       "An existing result file is cut when it is opened, not after the first record is written.",
+       [] {
+         TempDir dir;
+         WriteFileBytes(dir / kResultFile, ExpectedReport());
+         RunOptions options = RunOptions::Of({QMR_BINARY}).OnTerminal("k").StdoutCaptured();
+         options.fileSizeLimit = 0;
+         const RunResult run = RunProgram(dir.path(), options);
+         EXPECT_EQ(run.exitStatus, 38) << run.err;
+         EXPECT_EQ(ReadFileBytes(dir / kResultFile), "") << "under ulimit -f 0 the old report is lost";
+       },
+       ""},
+      {{"README.md", "man/qmr.1"},
+       "A failed write leaves whole records.",
+       {},
+       "Settings/Buffering.FileSizeLimitLeavesWholeRecordsAndEndsWithThirtyEight"},
+      {{"README.md", "man/qmr.1"},
+       "Ctrl+C before the report is complete ends with status 130, not 0",
+       {},
+       "ControlStress.EventAtTheVeryStartEndsBeforeTheReportWithItsStatus"},
+      {{"README.md", "man/qmr.1"},
+       "The outcome of the last write is reported after message 200.",
+       {},
+       "ControlEventTest.AFailedLastWriteOrCloseIsReportedHoweverTheRunEnds"},
+      {{"README.md", "man/qmr.1"},
+       "Message 200 comes without its traceback when no thread can be made",
+       {},
+       "ControlEventTest.WithoutTheThreadAnEventDuringTheReportEndsBetweenRecords"},
+      {{"README.md", "man/qmr.1"},
+       "The standard output or standard error as the result file is error 30",
+       {},
+       "StandardStreamOnTheResultFile.EndsWithThirtyAndWritesNoReport"},
+      {{"README.md", "man/qmr.1"},
+       "A TRV_PRINT name too long for the system is error 43",
+       {},
+       "Console.PrintFileNameThatDoesNotFitEndsWithFortyThreeAndTouchesNoFile"},
+      {{"README.md", "man/qmr.1"},
+       "Without any terminal the key wait sleeps",
+       {},
+       "NoTerminal.WaitSleepsAndInterruptStillEndsIt"},
+  };
+  return claims;
+}
+
+TEST(DocumentExamples, EveryClaimStandsInItsDocumentsAndHolds) {
+  std::map<std::string, std::string> texts;
+  for (const Claim& claim : Claims()) {
+    SCOPED_TRACE(claim.words);
+    for (const std::string& document : claim.documents) {
+      if (!texts.contains(document)) texts[document] = ReaderText(document);
+      EXPECT_NE(texts[document].find(claim.words), std::string::npos) << document << " no longer says it";
+    }
+    EXPECT_NE(static_cast<bool>(claim.check), !claim.how.empty()) << "checked here, or by the test named";
+    if (claim.check) claim.check();
+  }
 }
 
 // The claims about what each file gets that the examples do not show.

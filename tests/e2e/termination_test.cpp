@@ -115,6 +115,7 @@ TEST(Termination, ControlEventsInTheWaitKeepTheirEndingUnderProcessLimits) {
       {"Ctrl+\\", "\x1c", 1, "control-BREAK"},
       {"SIGTERM", "", -1, ""},
   };
+  std::string skipped;
   for (const auto& l : limits) {
     if (kAddressSanitizer && l.limits[0].first == RLIMIT_AS) continue;
     for (const auto& e : endings) {
@@ -140,9 +141,19 @@ TEST(Termination, ControlEventsInTheWaitKeepTheirEndingUnderProcessLimits) {
       };
       const RunResult run = RunProgram(dir.path(), options);
       // 124, 125: the limit or the user could not be set; 126, 127: that
-      // user may not run the program where it was built.
+      // user may not run the program where it was built. Either holds for
+      // every ending of the row, and says nothing of the other rows.
       if (run.exited && run.exitStatus >= 124 && run.exitStatus <= 127 && !promptShown) {
-        GTEST_SKIP() << "this system does not let the test set " << l.label;
+        const std::string who = options.user ? "user " + std::to_string(*options.user) : "the program";
+        skipped += std::string("\n") + l.label + ": ";
+        if (run.exitStatus <= 125) {
+          skipped += "this system does not let the test set the limit or the user";
+        } else {
+          skipped += who + " cannot " +
+                     (run.exitStatus == 126 ? "enter " + dir.path().string() : "run " + std::string(QMR_BINARY)) +
+                     (options.user ? " (a directory on the way is closed to other users)" : "");
+        }
+        break;
       }
       ASSERT_TRUE(promptShown) << run.terminal << run.err;
       ASSERT_FALSE(run.timedOut) << run.terminal;
@@ -162,6 +173,7 @@ TEST(Termination, ControlEventsInTheWaitKeepTheirEndingUnderProcessLimits) {
       EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
     }
   }
+  if (!skipped.empty()) GTEST_SKIP() << "rows not run:" << skipped;
 }
 
 // Ctrl+C in the wait: message 200 and status 0, whoever watches the process.

@@ -1,6 +1,9 @@
 # Builds the Debian package from the build tree and checks what it holds:
-# the installed files under /usr, and its name and version.
-# Inputs: BUILD_DIR, WORK_DIR, VERSION, BUILD_TYPE, CPACK, DPKG_DEB.
+# the installed files under /usr, its name and version, and, where lintian is
+# given, that lintian finds no error or warning (the tags the package answers
+# for are overridden, with their reasons, in packaging/debian).
+# Inputs: BUILD_DIR, WORK_DIR, VERSION, BUILD_TYPE, CPACK, DPKG_DEB, LINTIAN
+# (may be empty).
 include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -33,14 +36,22 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 list(SORT files)
-if(NOT files STREQUAL QMR_EXPECTED_INSTALLED_FILES)
-  message(FATAL_ERROR "package files:\n${listing}\nexpected under ./usr/: ${QMR_EXPECTED_INSTALLED_FILES}")
+if(NOT files STREQUAL QMR_EXPECTED_PACKAGE_FILES)
+  message(FATAL_ERROR "package files:\n${listing}\nexpected under ./usr/: ${QMR_EXPECTED_PACKAGE_FILES}")
 endif()
 
 execute_process(COMMAND ${DPKG_DEB} -f ${packages} Package Version RESULT_VARIABLE status
                 OUTPUT_VARIABLE fields ERROR_VARIABLE err)
-if(NOT status EQUAL 0 OR NOT fields STREQUAL "Package: qmr\nVersion: ${VERSION}\n")
+if(NOT status EQUAL 0 OR NOT fields STREQUAL "Package: qmr\nVersion: ${VERSION}-1\n")
   message(FATAL_ERROR "package control fields (${status}):\n${fields}${err}")
+endif()
+
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${packages}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE tags ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "lintian (${status}):\n${tags}${err}")
+  endif()
 endif()
 
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -34,4 +34,13 @@ if(NOT status EQUAL 0 OR NOT version STREQUAL "qmr ${VERSION}\n")
   message(FATAL_ERROR "installed qmr --version: status ${status}, output:\n${version}${err}")
 endif()
 
+# The installed qmr lost its debugging data but what the traceback reads:
+# a failure's traceback still names qmr's routines with their lines and
+# source files.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TROV_FMT_RECL=-1 ${prefix}/bin/qmr WORKING_DIRECTORY ${WORK_DIR}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 99 OR NOT err MATCHES "\nqmr +[0-9A-F]+  qmr::[^\n]* [0-9]+  [a-z_]+\\.cpp")
+  message(FATAL_ERROR "installed qmr's traceback without routines and lines: status ${status}:\n${err}")
+endif()
+
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -17,5 +17,11 @@ set(QMR_EXPECTED_INSTALLED_FILES
     lib/cmake/qmr/qmrTargets.cmake
     lib/libqmr-records.a
     lib/pkgconfig/qmr.pc
-    share/man/man1/qmr-edit.1
-    share/man/man1/qmr.1)
+    share/man/man1/qmr-edit.1.gz
+    share/man/man1/qmr.1.gz)
+# The Debian package holds these as well.
+set(QMR_EXPECTED_PACKAGE_FILES ${QMR_EXPECTED_INSTALLED_FILES}
+    share/doc/qmr/changelog.Debian.gz
+    share/doc/qmr/copyright
+    share/lintian/overrides/qmr)
+list(SORT QMR_EXPECTED_PACKAGE_FILES)
