@@ -357,9 +357,11 @@ void RunMpfrExpansion(benchmark::State& state, const std::vector<MpfrInput>& inp
 }
 #endif
 
-void RegisterExpansion(RealKind kind) {
-  const auto* values = new std::vector<RealValue>(MakeInputs(kind, Set::FullRange));
-  const std::string suffix = std::string(kind == RealKind::Binary64 ? "b64" : "b128") + "/full_range";
+const char* SetName(Set s);
+
+void RegisterExpansion(RealKind kind, Set set) {
+  const auto* values = new std::vector<RealValue>(MakeInputs(kind, set));
+  const std::string suffix = std::string(kind == RealKind::Binary64 ? "b64" : "b128") + "/" + SetName(set);
   benchmark::RegisterBenchmark(("qmr_expansion/" + suffix).c_str(),
                                [values](benchmark::State& st) { RunExpansion(st, *values); });
 #if defined(QMR_BENCH_HAVE_MPFR)
@@ -437,8 +439,8 @@ const bool kRegistered = [] {
   Register(RealKind::Binary128, Set::ExactIntegers, 34);
   Register(RealKind::Binary128, Set::TinyExtreme, 34);
   Register(RealKind::Binary128, Set::HugeExtreme, 34);
-  RegisterExpansion(RealKind::Binary64);
-  RegisterExpansion(RealKind::Binary128);
+  RegisterExpansion(RealKind::Binary64, Set::FullRange);
+  for (Set set : {Set::FullRange, Set::TinyExtreme, Set::HugeExtreme}) RegisterExpansion(RealKind::Binary128, set);
   return true;
 }();
 
