@@ -1,5 +1,6 @@
 #include "tools/exact_decimal.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -49,8 +50,14 @@ void Square(const Decimal& a, Decimal& r) {
   const std::uint64_t* x = a.limbs;
   uint128 carry = 0;
   for (std::size_t c = 0; c + 1 < 2 * n; ++c) {
+    // The pairs x[i] * x[c - i] with i < c - i, from the lowest i the column has.
+    const std::size_t first = c >= n ? c - n + 1 : 0;
+    const std::uint64_t* low = x + first;
+    const std::uint64_t* high = x + (c - first);
+    const std::size_t pairs = (c + 1 - 2 * first) / 2;
     uint128 twice = 0;
-    for (std::size_t i = c >= n ? c - n + 1 : 0, j = c - i; i < j; ++i, --j) twice += uint128{x[i]} * x[j];
+#pragma GCC unroll 4
+    for (std::size_t t = 0; t < pairs; ++t) twice += uint128{low[t]} * *(high - t);
     uint128 sum = carry + 2 * twice;
     if (c % 2 == 0) sum += uint128{x[c / 2]} * x[c / 2];
     const LimbSplit s = SplitLimb(sum);
@@ -106,28 +113,31 @@ const Decimal& Power(std::uint64_t base, int k, Decimal& one, Decimal& two) {
   return *now;
 }
 
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The four digits of v < 10^4.
-void WriteFour(std::uint32_t v, char* out) {
-  std::memcpy(out, kPairs + 2 * (v / 100), 2);
-  std::memcpy(out + 2, kPairs + 2 * (v % 100), 2);
+// The eight digits of v < 10^8 as eight characters, in one 64-bit word:
+// v is split into two halves of four digits, one in each 32-bit lane, each
+// lane into two pairs in 16-bit lanes, each pair into two digits in bytes.
+// The divisions by 100 and 10 are multiplications by 10486 / 2^20 and
+// 103 / 2^10, exact for lane values below 10^4 and 100; no lane's product
+// reaches the next lane, and the masks drop what a shift brings down from it.
+void WriteEight(std::uint32_t v, char* out) {
+  const std::uint64_t halves = (v / 10'000) | (std::uint64_t{v % 10'000} << 32);
+  const std::uint64_t hundreds = ((halves * 10'486) >> 20) & 0x0000'007F'0000'007F;
+  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F'000F'000F'000F;
+  std::uint64_t text = (tens | ((pairs - tens * 10) << 8)) + 0x3030'3030'3030'3030;
+  // The first digit is in the lowest byte.
+  if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
+  std::memcpy(out, &text, 8);
 }
 
 // The eighteen digits of a limb, leading zeros included.
 void WriteLimb(std::uint64_t limb, char* out) {
-  const auto high = static_cast<std::uint32_t>(limb / 1'000'000'000);
-  const auto low = static_cast<std::uint32_t>(limb % 1'000'000'000);
-  for (std::uint32_t half : {high, low}) {
-    *out++ = static_cast<char>('0' + half / 100'000'000);
-    const std::uint32_t rest = half % 100'000'000;
-    WriteFour(rest / 10'000, out);
-    WriteFour(rest % 10'000, out + 4);
-    out += 8;
-  }
+  const auto head = static_cast<std::uint32_t>(limb / 10'000'000'000'000'000);
+  const std::uint64_t rest = limb % 10'000'000'000'000'000;
+  out[0] = static_cast<char>('0' + head / 10);
+  out[1] = static_cast<char>('0' + head % 10);
+  WriteEight(static_cast<std::uint32_t>(rest / 100'000'000), out + 2);
+  WriteEight(static_cast<std::uint32_t>(rest % 100'000'000), out + 10);
 }
 
 int DigitCount(std::uint64_t limb) {
