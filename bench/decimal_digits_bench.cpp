@@ -2,8 +2,10 @@
 // precision) on the same seeded inputs. Read the ratios off one run:
 //   qmr/<set> time <= to_chars/<set> time for every binary32/binary64 set,
 //   qmr_field/<set> (the whole ESw.d field, d = digits - 1) <= to_chars/<set>,
-//   qmr_expansion/<set> (qmr-edit -v's exact expansion) <= 2 x mpfr_expansion/<set>
-//   (MPFR, a benchmark-only dependency: without it those lines are missing).
+//   qmr_expansion/<set> (qmr-edit -v's exact expansion) <= mpfr_expansion/<set>
+//   for binary64's full range and binary128's full range, smallest and
+//   largest binades (MPFR, a benchmark-only dependency: without it those
+//   lines are missing).
 // Before anything is timed, every contender's answer for every input is
 // checked against GenerateDigits once; a difference ends the run.
 // binary128 has no formatter that the project may run; "snprintf_long_double_rough"
