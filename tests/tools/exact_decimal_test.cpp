@@ -1,7 +1,8 @@
 // qmr-edit's exact expansion of binary128 values over the whole exponent
-// range (the longest expansions, built by repeated squaring) against the
-// digit tests' plain big-integer oracle, with the ends of the range and the
-// exponents whose binary forms exercise every step of the squaring.
+// range (the longest expansions, built by repeated squaring) and of binary32
+// and binary64 values against the digit tests' plain big-integer oracle, with
+// the ends of the ranges and the exponents whose binary forms exercise every
+// step of the squaring.
 #include <gtest/gtest.h>
 
 #include <random>
