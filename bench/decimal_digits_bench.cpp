@@ -442,7 +442,8 @@ const bool kRegistered = [] {
   Register(RealKind::Binary128, Set::TinyExtreme, 34);
   Register(RealKind::Binary128, Set::HugeExtreme, 34);
   RegisterExpansion(RealKind::Binary64, Set::FullRange);
-  for (Set set : {Set::FullRange, Set::TinyExtreme, Set::HugeExtreme}) RegisterExpansion(RealKind::Binary128, set);
+  for (Set set : {Set::FullRange, Set::TinyExtreme, Set::HugeExtreme})
+    RegisterExpansion(RealKind::Binary128, set);
   return true;
 }();
 

@@ -72,9 +72,14 @@ TEST(ExactDecimal, Binary128OverTheWholeRangeMatchesTheOracle) {
 // and the ends of their ranges.
 TEST(ExactDecimal, Binary32AndBinary64MatchTheOracle) {
   std::vector<RealValue> values = {
-      RealValue::FromFloat(0x1p-149F), RealValue::FromFloat(0x1.FFFFFEp127F), RealValue::FromFloat(-0.1F),
-      RealValue::FromDouble(0x1p-1074), RealValue::FromDouble(0x1.FFFFFFFFFFFFFp1023),
-      RealValue::FromDouble(0.1), RealValue::FromDouble(-1e23), RealValue::FromDouble(123456789.0),
+      RealValue::FromFloat(0x1p-149F),
+      RealValue::FromFloat(0x1.FFFFFEp127F),
+      RealValue::FromFloat(-0.1F),
+      RealValue::FromDouble(0x1p-1074),
+      RealValue::FromDouble(0x1.FFFFFFFFFFFFFp1023),
+      RealValue::FromDouble(0.1),
+      RealValue::FromDouble(-1e23),
+      RealValue::FromDouble(123456789.0),
   };
   std::mt19937_64 rng(0xE8AC8);
   const std::uint64_t count = test::SweepCount(4000);

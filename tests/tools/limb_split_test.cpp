@@ -17,9 +17,20 @@ constexpr uint128 kBase = kLimbBase;
 
 TEST(SplitLimb, AgreesWithDivision) {
   const uint128 top = ~uint128{0};
-  std::vector<uint128> sums = {0, 1, kBase - 1, kBase, kBase * kBase - 1, kBase * kBase, top, top - 1,
-                               top / kBase * kBase, top / kBase * kBase - 1, uint128{1} << 64,
-                               (uint128{1} << 64) - 1, (kBase << 64) - 1, kBase << 64};
+  std::vector<uint128> sums = {0,
+                               1,
+                               kBase - 1,
+                               kBase,
+                               kBase * kBase - 1,
+                               kBase * kBase,
+                               top,
+                               top - 1,
+                               top / kBase * kBase,
+                               top / kBase * kBase - 1,
+                               uint128{1} << 64,
+                               (uint128{1} << 64) - 1,
+                               (kBase << 64) - 1,
+                               kBase << 64};
   std::mt19937_64 rng(0x5B117);
   const std::uint64_t count = test::SweepCount(200000);
   for (std::uint64_t i = 0; i < count; ++i) {
