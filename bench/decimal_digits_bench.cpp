@@ -2,8 +2,10 @@
 // precision) on the same seeded inputs. Read the ratios off one run:
 //   qmr/<set> time <= to_chars/<set> time for every binary32/binary64 set,
 //   qmr_field/<set> (the whole ESw.d field, d = digits - 1) <= to_chars/<set>,
-//   qmr_expansion/<set> (qmr-edit -v's exact expansion) <= 2 x mpfr_expansion/<set>
-//   (MPFR, a benchmark-only dependency: without it those lines are missing).
+//   qmr_expansion/<set> (qmr-edit -v's exact expansion) <= mpfr_expansion/<set>
+//   for binary64's full range and binary128's full range, smallest and
+//   largest binades (MPFR, a benchmark-only dependency: without it those
+//   lines are missing).
 // Before anything is timed, every contender's answer for every input is
 // checked against GenerateDigits once; a difference ends the run.
 // binary128 has no formatter that the project may run; "snprintf_long_double_rough"
@@ -357,9 +359,11 @@ void RunMpfrExpansion(benchmark::State& state, const std::vector<MpfrInput>& inp
 }
 #endif
 
-void RegisterExpansion(RealKind kind) {
-  const auto* values = new std::vector<RealValue>(MakeInputs(kind, Set::FullRange));
-  const std::string suffix = std::string(kind == RealKind::Binary64 ? "b64" : "b128") + "/full_range";
+const char* SetName(Set s);
+
+void RegisterExpansion(RealKind kind, Set set) {
+  const auto* values = new std::vector<RealValue>(MakeInputs(kind, set));
+  const std::string suffix = std::string(kind == RealKind::Binary64 ? "b64" : "b128") + "/" + SetName(set);
   benchmark::RegisterBenchmark(("qmr_expansion/" + suffix).c_str(),
                                [values](benchmark::State& st) { RunExpansion(st, *values); });
 #if defined(QMR_BENCH_HAVE_MPFR)
@@ -437,8 +441,9 @@ const bool kRegistered = [] {
   Register(RealKind::Binary128, Set::ExactIntegers, 34);
   Register(RealKind::Binary128, Set::TinyExtreme, 34);
   Register(RealKind::Binary128, Set::HugeExtreme, 34);
-  RegisterExpansion(RealKind::Binary64);
-  RegisterExpansion(RealKind::Binary128);
+  RegisterExpansion(RealKind::Binary64, Set::FullRange);
+  for (Set set : {Set::FullRange, Set::TinyExtreme, Set::HugeExtreme})
+    RegisterExpansion(RealKind::Binary128, set);
   return true;
 }();
 

@@ -7,9 +7,10 @@
 //
 // Every binary fraction ends in the digit 5, so the expansion is finite: a
 // value M * 2^E with E < 0 is M * 5^-E / 10^-E. The work grows with |E|
-// (binary128's smallest subnormal has 16494 places); it is done in plain
-// base-10^9 arithmetic, 2^E or 5^-E by repeated squaring, separate from the
-// digit generator it explains.
+// (binary128's smallest subnormal has 16494 places); it is done in base-10^18
+// arithmetic on the stack, 2^E or 5^-E by repeated squaring, so that the
+// digits come out without any conversion from binary, and it shares nothing
+// with the digit generator it explains.
 #include <string>
 
 #include "numeric/real_value.h"

@@ -1,7 +1,8 @@
 // qmr-edit's exact expansion of binary128 values over the whole exponent
-// range (the longest expansions, built by repeated squaring) against the
-// digit tests' plain big-integer oracle, with the ends of the range and the
-// exponents whose binary forms exercise every step of the squaring.
+// range (the longest expansions, built by repeated squaring) and of binary32
+// and binary64 values against the digit tests' plain big-integer oracle, with
+// the ends of the ranges and the exponents whose binary forms exercise every
+// step of the squaring.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -55,9 +56,41 @@ TEST(ExactDecimal, Binary128OverTheWholeRangeMatchesTheOracle) {
     const auto biased = static_cast<std::uint32_t>(rng() % 0x7FFF);  // subnormals included
     values.push_back(Make((rng() & 1) != 0, biased, fraction));
   }
+  // The smallest and the largest binade, where the longest numbers are built.
+  for (std::uint64_t i = 0; i < count / 8; ++i) {
+    const u128 fraction = (static_cast<u128>(rng()) << 64) | rng();
+    values.push_back(Make((rng() & 1) != 0, 0, fraction >> (rng() % 113)));
+    values.push_back(Make((rng() & 1) != 0, 0x7FFE, fraction));
+  }
   for (const RealValue& v : values) {
     if (Decode(v).cls != RealClass::Finite) continue;
     ASSERT_EQ(ExactDecimal(v), FromOracle(v)) << std::hex << v.bits.hi << " " << v.bits.lo;
+  }
+}
+
+// binary32 and binary64 over every encoding's exponent, subnormals included,
+// and the ends of their ranges.
+TEST(ExactDecimal, Binary32AndBinary64MatchTheOracle) {
+  std::vector<RealValue> values = {
+      RealValue::FromFloat(0x1p-149F),
+      RealValue::FromFloat(0x1.FFFFFEp127F),
+      RealValue::FromFloat(-0.1F),
+      RealValue::FromDouble(0x1p-1074),
+      RealValue::FromDouble(0x1.FFFFFFFFFFFFFp1023),
+      RealValue::FromDouble(0.1),
+      RealValue::FromDouble(-1e23),
+      RealValue::FromDouble(123456789.0),
+  };
+  std::mt19937_64 rng(0xE8AC8);
+  const std::uint64_t count = test::SweepCount(4000);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t bits = rng();
+    values.push_back(RealValue::FromBits32(static_cast<std::uint32_t>(bits)));
+    values.push_back(RealValue::FromBits64(bits));
+  }
+  for (const RealValue& v : values) {
+    if (Decode(v).cls != RealClass::Finite) continue;
+    ASSERT_EQ(ExactDecimal(v), FromOracle(v)) << static_cast<int>(v.kind) << " " << std::hex << v.bits.lo;
   }
 }
 
