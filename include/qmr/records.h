@@ -33,6 +33,7 @@
 
 #include <qmr/detail/descriptor_pairing.h>
 #include <qmr/detail/format_compiler.h>
+#include <qmr/detail/plain_format.h>
 
 namespace qmr {
 inline namespace QMR_ABI_NAMESPACE {
@@ -278,6 +279,7 @@ inline constexpr std::size_t kInlineProgramBytes = 96;
 struct FormatReference {
   std::string_view text;
   const std::uint8_t* program = nullptr;  // null: compile `text` first
+  Plainness plainness = Plainness::unknown;  // of `program`
 };
 
 }  // namespace detail
@@ -294,12 +296,13 @@ class Format {
   friend struct detail::FormatAccess;
   std::string text_;
   std::vector<std::uint8_t> program_;
+  detail::Plainness plainness_ = detail::Plainness::unknown;
 };
 
 namespace detail {
 struct FormatAccess {
   static FormatReference Of(const Format& format) noexcept {
-    return {format.text_, format.program_.data()};
+    return {format.text_, format.program_.data(), format.plainness_};
   }
 };
 }  // namespace detail
@@ -322,6 +325,7 @@ class FormatString {
     if (program.size() <= detail::kInlineProgramBytes) {
       for (std::size_t i = 0; i < program.size(); ++i) program_[i] = program[i];
       inline_ = true;
+      plainness_ = detail::PlainnessOf(program.data());
     }
   }
   FormatString(const Format& format) noexcept : text_(format.text()), format_(&format) {}
@@ -329,13 +333,15 @@ class FormatString {
 
   detail::FormatReference Reference() const noexcept {
     if (format_ != nullptr) return detail::FormatAccess::Of(*format_);
-    return {text_, inline_ ? program_.data() : nullptr};
+    if (!inline_) return {text_, nullptr};
+    return {text_, program_.data(), plainness_};
   }
 
  private:
   std::string_view text_;
   const Format* format_ = nullptr;
   bool inline_ = false;
+  detail::Plainness plainness_ = detail::Plainness::unknown;
   alignas(4) std::array<std::uint8_t, detail::kInlineProgramBytes> program_{};
 };
 
