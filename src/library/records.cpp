@@ -228,15 +228,20 @@ class OutputItems {
   std::size_t count_ = 0;
 };
 
-MemoryRecordOptions InternalOptions(const char* operation, const Options& options) {
+[[noreturn, gnu::cold, gnu::noinline]] void InvalidOptions(const char* operation, const Options& options) {
   if (options.recordLength < 0 || options.recordLength >= kRecordLengthBound) {
     InvalidArgument(operation,
                     "Options::recordLength must be 0 (none) or from 1 to " +
                         std::to_string(kRecordLengthBound - 1) + ", not " + std::to_string(options.recordLength),
                     -1);
   }
-  if (options.terminator.size() > std::numeric_limits<std::uint32_t>::max()) {
-    InvalidArgument(operation, "Options::terminator is longer than 4294967295 bytes", -1);
+  InvalidArgument(operation, "Options::terminator is longer than 4294967295 bytes", -1);
+}
+
+MemoryRecordOptions InternalOptions(const char* operation, const Options& options) {
+  if (options.recordLength < 0 || options.recordLength >= kRecordLengthBound ||
+      options.terminator.size() > std::numeric_limits<std::uint32_t>::max()) {
+    InvalidOptions(operation, options);
   }
   MemoryRecordOptions internal;
   internal.recordLength = options.recordLength;
@@ -279,33 +284,45 @@ Error::Error(const std::string& message, Errc code, std::int32_t column, std::in
 Format::Format(std::string_view text)
     : text_(text), program_(Compiled("qmr::Format", text)), plainness_(detail::PlainnessOf(program_.data())) {}
 
+namespace {
+
+// A write of any items: arrays spread into their elements, strings checked.
+// Out of line: its list of items would weigh on the call of one number.
+[[gnu::noinline]] void WriteItems(const char* operation, const MemoryRecordOptions& internal,
+                                  const Options& options, const detail::FormatReference* format,
+                                  std::span<const detail::Argument> arguments, qmr::RecordReceiver receiver) {
+  const OutputItems items(operation, arguments);
+  MemoryWriteFailure failure;
+  if (format == nullptr) {
+    failure = WriteListRecords(items.data(), items.size(), internal, receiver);
+  } else if (format->program != nullptr) {
+    failure = WriteFormattedRecords(format->program, format->plainness, items.data(), items.size(), internal,
+                                    receiver);
+  } else {
+    const std::vector<std::uint8_t> program = Compiled(operation, format->text);
+    failure = WriteFormattedRecords(program.data(), items.data(), items.size(), internal, receiver);
+  }
+  if (failure) Throw(operation, failure, items.data(), items.size(), options, format);
+}
+
+}  // namespace
+
 void detail::WriteRecords(const Options& options, const FormatReference* format,
                           std::span<const Argument> arguments, RecordReceiver receiver) {
   const char* operation = format != nullptr ? "qmr::Write" : "qmr::WriteList";
   const MemoryRecordOptions internal = InternalOptions(operation, options);
   const qmr::RecordReceiver engineReceiver{receiver.context, receiver.take};
-  MemoryWriteFailure failure;
   // One number under a compiled format, the most common call, needs no
   // list of items.
   if (format != nullptr && format->program != nullptr && arguments.size() == 1 && arguments[0].count == 1 &&
       IsNumber(arguments[0].kind)) {
     const OutputItem item{NumberItemKind(arguments[0].kind), 0, arguments[0].data};
-    failure = WriteFormattedRecords(format->program, format->plainness, &item, 1,
-                                    internal, engineReceiver);
+    const MemoryWriteFailure failure =
+        WriteFormattedRecords(format->program, format->plainness, &item, 1, internal, engineReceiver);
     if (failure) Throw(operation, failure, &item, 1, options, format);
     return;
   }
-  const OutputItems items(operation, arguments);
-  if (format == nullptr) {
-    failure = WriteListRecords(items.data(), items.size(), internal, engineReceiver);
-  } else if (format->program != nullptr) {
-    failure = WriteFormattedRecords(format->program, format->plainness, items.data(),
-                                    items.size(), internal, engineReceiver);
-  } else {
-    const std::vector<std::uint8_t> program = Compiled(operation, format->text);
-    failure = WriteFormattedRecords(program.data(), items.data(), items.size(), internal, engineReceiver);
-  }
-  if (failure) Throw(operation, failure, items.data(), items.size(), options, format);
+  WriteItems(operation, internal, options, format, arguments, engineReceiver);
 }
 
 }  // namespace QMR_ABI_NAMESPACE
