@@ -74,9 +74,11 @@ inline std::optional<EditRequest> EditRequestFor(const FormatItem& descriptor, R
       break;
     default: {
       const int c = static_cast<int>(descriptor.category);
-      if (c >= static_cast<int>(FormatCategory::ENFirst) && c < static_cast<int>(FormatCategory::ENFirst) + 3) {
+      if (c >= static_cast<int>(FormatCategory::ENFirst) &&
+          c < static_cast<int>(FormatCategory::ENFirst) + 3) {
         a.flags |= Engineering;
-      } else if (c >= static_cast<int>(FormatCategory::ESFirst) && c < static_cast<int>(FormatCategory::ESFirst) + 3) {
+      } else if (c >= static_cast<int>(FormatCategory::ESFirst) &&
+                 c < static_cast<int>(FormatCategory::ESFirst) + 3) {
         a.flags |= Scientific;
       } else {
         return std::nullopt;

@@ -54,7 +54,8 @@ inline FormattedFieldPlan PlanFormattedField(const FormatItem& descriptor, const
   using enum FormatCategory;
   const FormatCategory c = descriptor.category;
   const bool realDescriptor = (c >= DWidth && c <= FWidth) || (c >= ENFirst && c <= ESLast);
-  if (realDescriptor && (item.kind == ItemKind::Real4 || item.kind == ItemKind::Real8 || item.kind == ItemKind::Real16)) {
+  if (realDescriptor &&
+      (item.kind == ItemKind::Real4 || item.kind == ItemKind::Real8 || item.kind == ItemKind::Real16)) {
     FormattedFieldPlan plan;
     plan.width = descriptor.width;
     plan.realKind = item.kind == ItemKind::Real4   ? RealKind::Binary32

@@ -116,7 +116,8 @@ MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, detail::Pl
   // the area and its blanking would cost more than the fields themselves.
   // Its record goes on only when the walk's would, with no failure: within
   // the record length and the cap, neither reached.
-  if (plainness != detail::Plainness::not_plain && options.recordLength >= 0 && options.recordLength < kRecordLengthBound) {
+  if (plainness != detail::Plainness::not_plain && options.recordLength >= 0 &&
+      options.recordLength < kRecordLengthBound) {
     char record[kStraightRecordBuffer];
     const std::uint32_t statementOptions = StatementOptionsOf(options);
     const std::int32_t length =

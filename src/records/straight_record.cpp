@@ -37,7 +37,8 @@ class StraightRecord {
     if (next_ == count_) return false;
     const OutputItem& item = items_[next_++];
     const FormattedFieldPlan plan = PlanFormattedField(descriptor, item, statementOptions_);
-    if (plan.error != 0 || plan.width < 0 || static_cast<std::size_t>(plan.width) >= kStraightRecordBytes - length_) {
+    if (plan.error != 0 || plan.width < 0 ||
+        static_cast<std::size_t>(plan.width) >= kStraightRecordBytes - length_) {
       return false;
     }
     char* out = record_ + length_;
@@ -62,7 +63,7 @@ class StraightRecord {
 };
 
 static_assert(FieldModes{} == FieldModes{kStartModes.scaleFactor, kStartModes.sign, kStartModes.rounding,
-                                          kStartModes.decimal},
+                                         kStartModes.decimal},
               "a plain field is edited under the modes a statement starts with");
 
 }  // namespace

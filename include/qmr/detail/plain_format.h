@@ -41,14 +41,16 @@ inline constexpr std::uint8_t kShortCodesFrom = 0x35;  // short opcodes 0x35 to 
 inline constexpr std::uint8_t kLongCodesTo = 0x33;     // long opcodes are the code itself
 inline constexpr std::uint8_t kShortWidthFrom = 0x51;  // short forms with a width, 0x51 to 0x63
 inline constexpr std::uint8_t kShortWidthTo = 0x63;
-inline constexpr std::uint8_t kShortBegin = kShortCodesFrom + static_cast<std::uint8_t>(FormatCode::FormatBegin);
+inline constexpr std::uint8_t kShortBegin =
+    kShortCodesFrom + static_cast<std::uint8_t>(FormatCode::FormatBegin);
 inline constexpr std::uint8_t kShortEnd = kShortCodesFrom + static_cast<std::uint8_t>(FormatCode::FormatEnd);
 inline constexpr std::uint8_t kShortA = kShortCodesFrom + static_cast<std::uint8_t>(FormatCode::A);
 
 constexpr std::int32_t U16(const std::uint8_t* at) { return at[0] | (at[1] << 8); }
 constexpr std::int64_t I32(const std::uint8_t* at) {
   const std::uint32_t bits = static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-                             (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+                             (static_cast<std::uint32_t>(at[2]) << 16) |
+                             (static_cast<std::uint32_t>(at[3]) << 24);
   return static_cast<std::int32_t>(bits);
 }
 
