@@ -15,7 +15,7 @@ namespace qmr {
 
 namespace {
 
-using enum FormatCategory;
+using enum detail::FormatCode;
 
 bool InRange(FormatCategory category, FormatCategory first, int count) {
   const int c = static_cast<int>(category);

@@ -51,7 +51,7 @@ FormattedFieldPlan PlanAnyFormattedField(const FormatItem& descriptor, const Out
 // than G, which every write plans at each item.
 inline FormattedFieldPlan PlanFormattedField(const FormatItem& descriptor, const OutputItem& item,
                                              std::uint32_t statementOptions) {
-  using enum FormatCategory;
+  using enum detail::FormatCode;
   const FormatCategory c = descriptor.category;
   const bool realDescriptor = (c >= DWidth && c <= FWidth) || (c >= ENFirst && c <= ESLast);
   if (realDescriptor &&

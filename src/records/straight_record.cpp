@@ -17,7 +17,7 @@ namespace {
 constexpr std::int32_t kNotStraight = -1;
 
 // The modes a statement starts with: a plain format never changes them.
-const FormatCursor kStartModes{};
+constexpr FormatCursor kStartModes{};
 
 // The record as its pieces are added, each refused when the record would
 // not be the walk's.
