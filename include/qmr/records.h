@@ -33,6 +33,7 @@
 
 #include <qmr/detail/descriptor_pairing.h>
 #include <qmr/detail/format_compiler.h>
+#include <qmr/detail/plain_format.h>
 
 namespace qmr {
 inline namespace QMR_ABI_NAMESPACE {
@@ -278,6 +279,7 @@ inline constexpr std::size_t kInlineProgramBytes = 96;
 struct FormatReference {
   std::string_view text;
   const std::uint8_t* program = nullptr;  // null: compile `text` first
+  Plainness plainness = Plainness::unknown;  // of `program`
 };
 
 }  // namespace detail
@@ -294,12 +296,13 @@ class Format {
   friend struct detail::FormatAccess;
   std::string text_;
   std::vector<std::uint8_t> program_;
+  detail::Plainness plainness_ = detail::Plainness::unknown;
 };
 
 namespace detail {
 struct FormatAccess {
   static FormatReference Of(const Format& format) noexcept {
-    return {format.text_, format.program_.data()};
+    return {format.text_, format.program_.data(), format.plainness_};
   }
 };
 }  // namespace detail
@@ -312,31 +315,47 @@ class FormatString {
  public:
   template <class S>
     requires std::convertible_to<const S&, std::string_view>
-  consteval FormatString(const S& literal) : text_(literal) {
+  consteval FormatString(const S& literal) : text_(literal), program_() {
     std::vector<std::uint8_t> program;
     detail::FormatCompiler compiler(text_, program);
     if (!compiler.Run()) {
       detail::FormatTextIsWrongAtColumn(compiler.fault().column, compiler.fault().mistake);
     }
     detail::CheckPairing<Items...>(program);
+    // The bytes past the program are never read. They are not zero: a
+    // constant that is mostly zeros is made on the caller's stack by a
+    // string store, which the call's first reads of the program would wait
+    // for.
+    for (std::uint8_t& byte : program_) byte = kUnusedByte;
     if (program.size() <= detail::kInlineProgramBytes) {
       for (std::size_t i = 0; i < program.size(); ++i) program_[i] = program[i];
       inline_ = true;
+      plainness_ = detail::PlainnessOf(program.data());
     }
   }
+  // The program's bytes are left as they are: only a literal's are read.
   FormatString(const Format& format) noexcept : text_(format.text()), format_(&format) {}
   FormatString(RuntimeFormat format) noexcept : text_(format.text) {}
+  // Not trivial, so that a call takes the argument where the caller made it
+  // instead of a copy of its bytes.
+  constexpr FormatString(const FormatString& other) noexcept
+      : text_(other.text_), format_(other.format_), inline_(other.inline_), plainness_(other.plainness_) {
+    if (inline_) program_ = other.program_;
+  }
 
   detail::FormatReference Reference() const noexcept {
     if (format_ != nullptr) return detail::FormatAccess::Of(*format_);
-    return {text_, inline_ ? program_.data() : nullptr};
+    if (!inline_) return {text_, nullptr};
+    return {text_, program_.data(), plainness_};
   }
 
  private:
   std::string_view text_;
   const Format* format_ = nullptr;
   bool inline_ = false;
-  alignas(4) std::array<std::uint8_t, detail::kInlineProgramBytes> program_{};
+  detail::Plainness plainness_ = detail::Plainness::unknown;
+  static constexpr std::uint8_t kUnusedByte = 0xFF;
+  alignas(4) std::array<std::uint8_t, detail::kInlineProgramBytes> program_;
 };
 
 namespace detail {

@@ -72,7 +72,7 @@ constexpr bool IsRepeatable(FormatCategory category) {
 // form (the first of each group) and forms with a second number; nothing
 // here edits them, so only their size matters for the walk.
 constexpr Layout ShortLayoutOf(FormatCategory category) {
-  using enum FormatCategory;
+  using enum detail::FormatCode;
   switch (category) {
     case GroupBegin:
     case SkipColumns:

@@ -14,68 +14,13 @@
 #include <array>
 #include <cstdint>
 
+#include <qmr/detail/format_compiler.h>
+
 namespace qmr {
 
-// The descriptor an item stands for. The numbering is the byte code's own;
-// gaps in it are categories the byte code names but nothing here edits.
-enum class FormatCategory : std::uint8_t {
-  None = 0,
-  FormatBegin = 1,
-  FormatEnd = 2,
-  GroupBegin = 3,
-  GroupEnd = 4,
-  BlankNull = 5,     // BN
-  BlankZero = 6,     // BZ
-  SignPlus = 7,      // SP
-  SignSuppress = 8,  // SS
-  SignDefault = 9,   // S
-  ScaleFactor = 10,  // kP
-  SkipColumns = 11,  // nX
-  Tab = 12,          // Tn
-  TabLeft = 13,      // TLn
-  TabRight = 14,     // TRn
-  Q = 15,
-  Dollar = 16,  // "$" or backslash
-  Colon = 17,
-  Slash = 18,
-  A = 19,  // 19 to 27: descriptors without width
-  D = 20,
-  E = 21,
-  F = 22,
-  G = 23,
-  I = 24,
-  L = 25,
-  O = 26,
-  Z = 27,
-  LiteralText = 28,
-  AWidth = 29,          // Aw
-  DWidth = 30,          // Dw.d
-  EWidth = 31,          // Ew.d
-  EWidthExponent = 32,  // Ew.dEe
-  FWidth = 33,          // Fw.d
-  GWidth = 34,          // Gw.d
-  GWidthExponent = 35,  // Gw.dEe
-  ListInteger = 36,     // the integer field of list-directed output
-  IWidth = 37,          // Iw.m
-  LWidth = 38,          // Lw
-  OFirst = 39,          // 39, 40: O forms
-  ZFirst = 41,          // 41, 42: Z forms
-  BFirst = 43,          // 43 to 45: B forms
-  ENFirst = 46,         // 46 to 48: EN forms
-  ESFirst = 49,         // 49 to 51: ES forms
-  ESLast = 51,
-  RoundUp = 108,          // RU
-  RoundDown = 109,        // RD
-  RoundZero = 110,        // RZ
-  RoundNearest = 111,     // RN
-  RoundCompatible = 112,  // RC
-  RoundProcessor = 113,   // RP
-  DecimalComma = 114,     // DC
-  DecimalPoint = 115,     // DP
-  // Not in the byte code: the walk's own item for the remaining passes of a
-  // group that only moved, made into one move (format_cursor.h).
-  ColumnMoves = 255,
-};
+// The descriptor an item stands for: the byte code's own numbering, the
+// one the format-text compiler writes.
+using FormatCategory = detail::FormatCode;
 
 // True for the categories that consume an item (19 to 27 and 29 to 51).
 constexpr bool IsDataEditDescriptor(FormatCategory category) {

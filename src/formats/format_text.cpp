@@ -7,32 +7,6 @@ namespace qmr {
 
 namespace {
 
-// The compiler's codes are the byte code's categories.
-constexpr bool SameCode(detail::FormatCode code, FormatCategory category) {
-  return static_cast<int>(code) == static_cast<int>(category);
-}
-static_assert(SameCode(detail::FormatCode::FormatBegin, FormatCategory::FormatBegin) &&
-              SameCode(detail::FormatCode::GroupEnd, FormatCategory::GroupEnd) &&
-              SameCode(detail::FormatCode::BlankZero, FormatCategory::BlankZero) &&
-              SameCode(detail::FormatCode::TabRight, FormatCategory::TabRight) &&
-              SameCode(detail::FormatCode::Colon, FormatCategory::Colon) &&
-              SameCode(detail::FormatCode::Slash, FormatCategory::Slash) &&
-              SameCode(detail::FormatCode::A, FormatCategory::A) &&
-              SameCode(detail::FormatCode::LiteralText, FormatCategory::LiteralText) &&
-              SameCode(detail::FormatCode::AWidth, FormatCategory::AWidth) &&
-              SameCode(detail::FormatCode::DWidth, FormatCategory::DWidth) &&
-              SameCode(detail::FormatCode::EWidth, FormatCategory::EWidth) &&
-              SameCode(detail::FormatCode::FWidth, FormatCategory::FWidth) &&
-              SameCode(detail::FormatCode::GWidth, FormatCategory::GWidth) &&
-              SameCode(detail::FormatCode::IWidth, FormatCategory::IWidth) &&
-              SameCode(detail::FormatCode::LWidth, FormatCategory::LWidth) &&
-              SameCode(detail::FormatCode::OFirst, FormatCategory::OFirst) &&
-              SameCode(detail::FormatCode::ZFirst, FormatCategory::ZFirst) &&
-              SameCode(detail::FormatCode::BFirst, FormatCategory::BFirst) &&
-              SameCode(detail::FormatCode::ENFirst, FormatCategory::ENFirst) &&
-              SameCode(detail::FormatCode::ESFirst, FormatCategory::ESFirst) &&
-              SameCode(detail::FormatCode::RoundUp, FormatCategory::RoundUp) &&
-              SameCode(detail::FormatCode::DecimalPoint, FormatCategory::DecimalPoint));
 static_assert(detail::kMaxGroupDepth == kMaxFormatGroupDepth);
 
 std::string Quoted(const char* name) { return std::string("'") + name + "'"; }

@@ -28,15 +28,68 @@ struct FieldModes {
 FieldModes FieldModesOf(const FormatCursor& cursor);
 
 // The rounding selector (bits 22-24 of the flags) for a rounding request.
-std::uint32_t RoundingSelector(RoundingRequest rounding);
+inline std::uint32_t RoundingSelector(RoundingRequest rounding) {
+  switch (rounding) {
+    case RoundingRequest::Up: return 4;
+    case RoundingRequest::Down: return 2;
+    case RoundingRequest::Zero: return 1;
+    case RoundingRequest::Compatible: return 6;
+    case RoundingRequest::None:
+    case RoundingRequest::Nearest:
+    case RoundingRequest::Processor: break;
+  }
+  return 0;
+}
 
 // Ew.d, Ew.dEe, Dw.d, Fw.d, Gw.d, Gw.dEe, ENw.d[Ee] and ESw.d[Ee]; nothing for
 // any other category. EN and ES state an exponent width by a nonzero e. A
 // formatted G of a zero takes the fixed branch (ZeroAsFixed); the G and F
 // fixed forms are limited to w digits before the point, except binary128 F,
 // which has no limit. The scale factor is passed as it stands: the editor
-// ignores it for EN and ES.
-std::optional<EditRequest> EditRequestFor(const FormatItem& descriptor, RealKind kind,
-                                          const FieldModes& modes);
+// ignores it for EN and ES. Inline: a caller that knows the modes (the
+// straight record's are the start modes) pays only for the descriptor.
+inline std::optional<EditRequest> EditRequestFor(const FormatItem& descriptor, RealKind kind,
+                                                 const FieldModes& modes) {
+  EditRequest a;
+  a.w = descriptor.width;
+  a.k = static_cast<std::int8_t>(modes.scaleFactor);
+  a.d = descriptor.digits;
+  a.e = descriptor.exponent;
+  a.flags = RoundingValid | (RoundingSelector(modes.rounding) << RoundingSelectorShift);
+  switch (descriptor.category) {
+    case FormatCategory::DWidth: a.flags |= ExponentForm | LetterD; break;
+    case FormatCategory::EWidth: a.flags |= ExponentForm; break;
+    case FormatCategory::EWidthExponent: a.flags |= ExponentForm | ExponentDigitsGiven; break;
+    case FormatCategory::FWidth:
+      a.flags |= FixedForm;
+      a.gWidth = kind == RealKind::Binary128 ? 0 : descriptor.width;
+      break;
+    case FormatCategory::GWidth:
+      a.flags |= ZeroAsFixed;
+      a.gWidth = descriptor.width;
+      break;
+    case FormatCategory::GWidthExponent:
+      a.flags |= ZeroAsFixed | ExponentDigitsGiven;
+      a.gWidth = descriptor.width;
+      break;
+    default: {
+      const int c = static_cast<int>(descriptor.category);
+      if (c >= static_cast<int>(FormatCategory::ENFirst) &&
+          c < static_cast<int>(FormatCategory::ENFirst) + 3) {
+        a.flags |= Engineering;
+      } else if (c >= static_cast<int>(FormatCategory::ESFirst) &&
+                 c < static_cast<int>(FormatCategory::ESFirst) + 3) {
+        a.flags |= Scientific;
+      } else {
+        return std::nullopt;
+      }
+      if (descriptor.exponent > 0) a.flags |= ExponentDigitsGiven;
+      break;
+    }
+  }
+  if (modes.sign == SignMode::Plus) a.flags |= PlusSign;
+  if (modes.decimal == DecimalMode::Comma) a.options |= DecimalComma;
+  return a;
+}
 
 }  // namespace qmr

@@ -117,7 +117,13 @@ OutputItem Character(const char* operation, const char* text, std::size_t length
   return OutputItem{ItemKind::Character, static_cast<std::int32_t>(length), text};
 }
 
-ItemKind NumberKind(detail::ArgumentKind kind) {
+bool IsNumber(detail::ArgumentKind kind) {
+  using enum detail::ArgumentKind;
+  return kind == Logical || kind == Int1 || kind == Int2 || kind == Int4 || kind == Int8 || kind == Real4 ||
+         kind == Real8 || kind == Real16;
+}
+
+ItemKind NumberItemKind(detail::ArgumentKind kind) {
   using enum detail::ArgumentKind;
   switch (kind) {
     case Logical: return ItemKind::Logical1;
@@ -196,7 +202,7 @@ class OutputItems {
           }
           break;
         default: {
-          const ItemKind kind = NumberKind(argument.kind);
+          const ItemKind kind = NumberItemKind(argument.kind);
           const std::size_t size = ElementSize(kind);
           const auto* bytes = static_cast<const unsigned char*>(argument.data);
           for (std::size_t i = 0; i < argument.count; ++i, ++index) {
@@ -211,9 +217,6 @@ class OutputItems {
   const OutputItem* data() const { return heap_ ? heap_.get() : small_.items; }
   OutputItem* data() { return heap_ ? heap_.get() : small_.items; }
   std::size_t size() const { return count_; }
-  ItemKind KindOf(std::int32_t item) const {
-    return item >= 0 && static_cast<std::size_t>(item) < count_ ? data()[item].kind : ItemKind::Character;
-  }
 
  private:
   // Left as it is until written: only the items of the call are set.
@@ -225,15 +228,20 @@ class OutputItems {
   std::size_t count_ = 0;
 };
 
-MemoryRecordOptions InternalOptions(const char* operation, const Options& options) {
+[[noreturn, gnu::cold, gnu::noinline]] void InvalidOptions(const char* operation, const Options& options) {
   if (options.recordLength < 0 || options.recordLength >= kRecordLengthBound) {
     InvalidArgument(operation,
                     "Options::recordLength must be 0 (none) or from 1 to " +
                         std::to_string(kRecordLengthBound - 1) + ", not " + std::to_string(options.recordLength),
                     -1);
   }
-  if (options.terminator.size() > std::numeric_limits<std::uint32_t>::max()) {
-    InvalidArgument(operation, "Options::terminator is longer than 4294967295 bytes", -1);
+  InvalidArgument(operation, "Options::terminator is longer than 4294967295 bytes", -1);
+}
+
+MemoryRecordOptions InternalOptions(const char* operation, const Options& options) {
+  if (options.recordLength < 0 || options.recordLength >= kRecordLengthBound ||
+      options.terminator.size() > std::numeric_limits<std::uint32_t>::max()) {
+    InvalidOptions(operation, options);
   }
   MemoryRecordOptions internal;
   internal.recordLength = options.recordLength;
@@ -247,12 +255,12 @@ MemoryRecordOptions InternalOptions(const char* operation, const Options& option
   return internal;
 }
 
-[[noreturn]] void Throw(const char* operation, const MemoryWriteFailure& failure, const OutputItems& items,
-                        const Options& options, const detail::FormatReference* format) {
+[[noreturn]] void Throw(const char* operation, const MemoryWriteFailure& failure, const OutputItem* items,
+                        std::size_t count, const Options& options, const detail::FormatReference* format) {
   std::string message = std::string(operation) + ": " + Meaning(failure.number, options) + " (error " +
                         std::to_string(failure.number) + ")";
-  if (failure.item >= 0 && static_cast<std::size_t>(failure.item) < items.size()) {
-    message += ", item " + std::to_string(failure.item) + " (" + KindName(items.KindOf(failure.item)) + ")";
+  if (failure.item >= 0 && static_cast<std::size_t>(failure.item) < count) {
+    message += ", item " + std::to_string(failure.item) + " (" + KindName(items[failure.item].kind) + ")";
   }
   message += ", record " + std::to_string(failure.record);
   if (format != nullptr) message += ", format \"" + Printable(format->text) + "\"";
@@ -273,24 +281,48 @@ std::vector<std::uint8_t> Compiled(const char* operation, std::string_view text)
 Error::Error(const std::string& message, Errc code, std::int32_t column, std::int32_t item, std::int32_t record)
     : std::runtime_error(message), code_(code), column_(column), item_(item), record_(record) {}
 
-Format::Format(std::string_view text) : text_(text), program_(Compiled("qmr::Format", text)) {}
+Format::Format(std::string_view text)
+    : text_(text), program_(Compiled("qmr::Format", text)), plainness_(detail::PlainnessOf(program_.data())) {}
+
+namespace {
+
+// A write of any items: arrays spread into their elements, strings checked.
+// Out of line: its list of items would weigh on the call of one number.
+[[gnu::noinline]] void WriteItems(const char* operation, const MemoryRecordOptions& internal,
+                                  const Options& options, const detail::FormatReference* format,
+                                  std::span<const detail::Argument> arguments, qmr::RecordReceiver receiver) {
+  const OutputItems items(operation, arguments);
+  MemoryWriteFailure failure;
+  if (format == nullptr) {
+    failure = WriteListRecords(items.data(), items.size(), internal, receiver);
+  } else if (format->program != nullptr) {
+    failure = WriteFormattedRecords(format->program, format->plainness, items.data(), items.size(), internal,
+                                    receiver);
+  } else {
+    const std::vector<std::uint8_t> program = Compiled(operation, format->text);
+    failure = WriteFormattedRecords(program.data(), items.data(), items.size(), internal, receiver);
+  }
+  if (failure) Throw(operation, failure, items.data(), items.size(), options, format);
+}
+
+}  // namespace
 
 void detail::WriteRecords(const Options& options, const FormatReference* format,
                           std::span<const Argument> arguments, RecordReceiver receiver) {
   const char* operation = format != nullptr ? "qmr::Write" : "qmr::WriteList";
   const MemoryRecordOptions internal = InternalOptions(operation, options);
-  const OutputItems items(operation, arguments);
   const qmr::RecordReceiver engineReceiver{receiver.context, receiver.take};
-  MemoryWriteFailure failure;
-  if (format == nullptr) {
-    failure = WriteListRecords(items.data(), items.size(), internal, engineReceiver);
-  } else if (format->program != nullptr) {
-    failure = WriteFormattedRecords(format->program, items.data(), items.size(), internal, engineReceiver);
-  } else {
-    const std::vector<std::uint8_t> program = Compiled(operation, format->text);
-    failure = WriteFormattedRecords(program.data(), items.data(), items.size(), internal, engineReceiver);
+  // One number under a compiled format, the most common call, needs no
+  // list of items.
+  if (format != nullptr && format->program != nullptr && arguments.size() == 1 && arguments[0].count == 1 &&
+      IsNumber(arguments[0].kind)) {
+    const OutputItem item{NumberItemKind(arguments[0].kind), 0, arguments[0].data};
+    const MemoryWriteFailure failure =
+        WriteFormattedRecords(format->program, format->plainness, &item, 1, internal, engineReceiver);
+    if (failure) Throw(operation, failure, &item, 1, options, format);
+    return;
   }
-  if (failure) Throw(operation, failure, items, options, format);
+  WriteItems(operation, internal, options, format, arguments, engineReceiver);
 }
 
 }  // namespace QMR_ABI_NAMESPACE

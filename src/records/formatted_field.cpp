@@ -15,7 +15,7 @@ namespace qmr {
 
 namespace {
 
-using enum FormatCategory;
+using enum detail::FormatCode;
 
 bool InRange(FormatCategory category, FormatCategory first, int count) {
   const int c = static_cast<int>(category);
@@ -159,15 +159,9 @@ FormattedFieldPlan PlanCharacters(const FormatItem& descriptor, const OutputItem
 
 }  // namespace
 
-FormattedFieldPlan PlanFormattedField(const FormatItem& descriptor, const OutputItem& item,
-                                      std::uint32_t statementOptions) {
+FormattedFieldPlan PlanAnyFormattedField(const FormatItem& descriptor, const OutputItem& item,
+                                         std::uint32_t statementOptions) {
   const FormatCategory category = descriptor.category;
-  // The common case first: a real item under a real descriptor.
-  if (const std::optional<RealKind> real = RealKindOf(item.kind); real && IsRealDescriptor(category)) {
-    FormattedFieldPlan plan = Planned(FieldEdit::Real, descriptor.width);
-    plan.realKind = *real;
-    return plan;
-  }
   const bool mapBySize = (statementOptions & kOptionMapKindBySize) != 0;
   const std::optional<std::int32_t> integerBytes = IntegerBytes(item.kind);
   const std::optional<RealKind> realKind = RealKindOf(item.kind);

@@ -43,8 +43,28 @@ struct FormattedFieldPlan {
   std::int32_t valueBytes = 0;             // the size an integer or bit field reads
 };
 
-FormattedFieldPlan PlanFormattedField(const FormatItem& descriptor, const OutputItem& item,
-                                      std::uint32_t statementOptions);
+// PlanFormattedField of any field but the common one.
+FormattedFieldPlan PlanAnyFormattedField(const FormatItem& descriptor, const OutputItem& item,
+                                         std::uint32_t statementOptions);
+
+// Inline for the common field, a real item under a real descriptor other
+// than G, which every write plans at each item.
+inline FormattedFieldPlan PlanFormattedField(const FormatItem& descriptor, const OutputItem& item,
+                                             std::uint32_t statementOptions) {
+  using enum detail::FormatCode;
+  const FormatCategory c = descriptor.category;
+  const bool realDescriptor = (c >= DWidth && c <= FWidth) || (c >= ENFirst && c <= ESLast);
+  if (realDescriptor &&
+      (item.kind == ItemKind::Real4 || item.kind == ItemKind::Real8 || item.kind == ItemKind::Real16)) {
+    FormattedFieldPlan plan;
+    plan.width = descriptor.width;
+    plan.realKind = item.kind == ItemKind::Real4   ? RealKind::Binary32
+                    : item.kind == ItemKind::Real8 ? RealKind::Binary64
+                                                   : RealKind::Binary128;
+    return plan;
+  }
+  return PlanAnyFormattedField(descriptor, item, statementOptions);
+}
 
 // Writes plan.width characters at `out` with the cursor's scale factor and
 // modes. Returns false for an output conversion error (the field keeps what

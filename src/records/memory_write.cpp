@@ -106,13 +106,24 @@ struct StringsReceiver {
 MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, const OutputItem* items,
                                          std::size_t count, const MemoryRecordOptions& options,
                                          RecordReceiver receiver) {
+  return WriteFormattedRecords(program, detail::Plainness::unknown, items, count, options, receiver);
+}
+
+MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, detail::Plainness plainness,
+                                         const OutputItem* items, std::size_t count,
+                                         const MemoryRecordOptions& options, RecordReceiver receiver) {
   // Most writes of a library call are one record of plain fields: the walk,
   // the area and its blanking would cost more than the fields themselves.
   // Its record goes on only when the walk's would, with no failure: within
   // the record length and the cap, neither reached.
-  if (options.recordLength >= 0 && options.recordLength < kRecordLengthBound) {
+  if (plainness != detail::Plainness::not_plain && options.recordLength >= 0 &&
+      options.recordLength < kRecordLengthBound) {
     char record[kStraightRecordBuffer];
-    const std::int32_t length = MakeStraightRecord(program, items, count, StatementOptionsOf(options), record);
+    const std::uint32_t statementOptions = StatementOptionsOf(options);
+    const std::int32_t length =
+        plainness == detail::Plainness::plain
+            ? MakePlainRecord(program, items, count, statementOptions, record)
+            : MakeStraightRecord(program, items, count, statementOptions, record);
     if (length >= 0 && (options.recordLength == 0 || length < options.recordLength) &&
         std::uint64_t{static_cast<std::uint32_t>(length)} + options.terminatorLength < options.maxBytes) {
       receiver.take(receiver.context, record, static_cast<std::size_t>(length));

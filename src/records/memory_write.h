@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <qmr/detail/plain_format.h>
+
 #include "records/write_items.h"
 
 namespace qmr {
@@ -63,6 +65,14 @@ struct MemoryWriteFailure {
 MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, const OutputItem* items,
                                          std::size_t count, const MemoryRecordOptions& options,
                                          RecordReceiver receiver);
+
+// WriteFormattedRecords of a program whose plainness was decided
+// beforehand (qmr/detail/plain_format.h): a plain program's record is made
+// without checking the program again, one known not to be plain goes to the
+// walk at once. The records and the failure are the same as without it.
+MemoryWriteFailure WriteFormattedRecords(const std::uint8_t* program, detail::Plainness plainness,
+                                         const OutputItem* items, std::size_t count,
+                                         const MemoryRecordOptions& options, RecordReceiver receiver);
 
 // The same, always by the format walk: what WriteFormattedRecords does for
 // a write that is not one plain record (records/straight_record.h).

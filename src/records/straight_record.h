@@ -28,4 +28,9 @@ inline constexpr std::size_t kStraightRecordBuffer = kStraightRecordBytes + 16;
 std::int32_t MakeStraightRecord(const std::uint8_t* program, const OutputItem* items, std::size_t count,
                                 std::uint32_t statementOptions, char* record);
 
+// The same for a program that detail::PlainnessOf found plain: its pieces
+// are read without checking them again.
+std::int32_t MakePlainRecord(const std::uint8_t* program, const OutputItem* items, std::size_t count,
+                             std::uint32_t statementOptions, char* record);
+
 }  // namespace qmr

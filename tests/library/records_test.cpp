@@ -310,6 +310,80 @@ TEST(Records, ALiteralFormatCarriesItsByteCode) {
                                           std::to_string(QMR_VERSION_PATCH));
 }
 
+// What a write of one number gives, records or error, with the error's
+// every field.
+struct Outcome {
+  Records records;
+  std::string error;
+  bool operator==(const Outcome&) const = default;
+};
+
+template <class Call>
+Outcome OutcomeOf(Call call) {
+  Outcome outcome;
+  try {
+    outcome.records = call();
+  } catch (const Error& e) {
+    outcome.error = std::to_string(e.number()) + "/" + std::to_string(e.item()) + "/" +
+                    std::to_string(e.record()) + ": " + e.what();
+  }
+  return outcome;
+}
+
+// A call of one number takes a path of its own; the same number as an Item
+// takes the path of any list of items. Over kept and run-time formats,
+// plain and not, numbers of every kind and options that make the record
+// too long or pass the cap, both give the same records and the same error.
+TEST(Records, OneNumberWritesAsAnyListOfItems) {
+  const char* const kFormats[] = {"(ES24.16)", "('x=', F10.3, ' m')", "(I6)", "(E12.4E3)", "(G14.6)",
+                                  "(EN12.3)",  "(Z20)",                "(L3)", "('a', 2X, D20.12)", "(1P, E15.6)",
+                                  "(F4.1)",    "(A)",                  "()"};
+  std::mt19937_64 random(0x0e'1ab3);
+  int compared = 0;
+  for (const char* text : kFormats) {
+    const Format kept(text);
+    for (int round = 0; round < 40; ++round) {
+      const std::uint64_t bits = random();
+      double real;
+      std::memcpy(&real, &bits, sizeof real);
+      if (round % 2 == 0) real = std::ldexp(static_cast<double>(bits >> 11), static_cast<int>(random() % 80) - 70);
+      Options options;
+      if (round % 5 == 1) options.recordLength = static_cast<std::int32_t>(1 + random() % 30);
+      if (round % 5 == 2) options.maxBytes = random() % 40;
+      const Item items[] = {Item(real), Item(static_cast<float>(real)), Item(static_cast<std::int32_t>(bits)),
+                            Item(static_cast<std::int64_t>(bits)), Item((bits & 1) != 0), Item(Q(bits, ~bits))};
+      for (const Item& item : items) {
+        const auto alone = [&](const auto& format) {
+          return OutcomeOf([&] {
+            switch (item.kind()) {
+              case Item::Kind::Real4: return Write(options, format, static_cast<float>(real));
+              case Item::Kind::Real8: return Write(options, format, real);
+              case Item::Kind::Int4: return Write(options, format, static_cast<std::int32_t>(bits));
+              case Item::Kind::Int8: return Write(options, format, static_cast<std::int64_t>(bits));
+              case Item::Kind::Logical: return Write(options, format, (bits & 1) != 0);
+              default: return Write(options, format, Q(bits, ~bits));
+            }
+          });
+        };
+        const auto asItem = [&](const auto& format) {
+          return OutcomeOf([&] { return Write(options, format, std::span<const Item>(&item, 1)); });
+        };
+        const Outcome expected = asItem(Runtime(text));
+        ASSERT_EQ(alone(Runtime(text)), expected) << text;
+        ASSERT_EQ(alone(kept), expected) << text;
+        ASSERT_EQ(asItem(kept), expected) << text;
+        ++compared;
+      }
+    }
+  }
+  // A literal takes the same path as a kept format.
+  const double value = 1.0 / 3.0;
+  EXPECT_EQ(Write("('x=', F10.3, ' m')", value), Records{"x=     0.333 m"});
+  EXPECT_EQ(Write(Format("('x=', F10.3, ' m')"), value), Records{"x=     0.333 m"});
+  EXPECT_THROW((void)Write(Options{.recordLength = 12}, "('x=', F10.3, ' m')", value), Error);
+  EXPECT_EQ(compared, static_cast<int>(std::size(kFormats)) * 40 * 6);
+}
+
 // Threads share one compiled format and write at once; each gets exactly the
 // records it would get alone.
 TEST(Records, ThreadsShareAFormat) {

@@ -1,7 +1,8 @@
 // The straight record of a plain write against the format walk: over
 // seeded random plain and nearly plain formats, items of every kind,
 // record lengths and caps, a write gives exactly the walk's records and
-// failure, and plain writes do go straight.
+// failure, whether the format's plainness was decided beforehand or not,
+// and plain writes do go straight.
 #include "records/straight_record.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +24,28 @@ struct Written {
   MemoryWriteFailure failure;
 };
 
-Written Write(bool byWalk, const std::vector<std::uint8_t>& program, const std::vector<OutputItem>& items,
+// How a write is made: by the walk alone, or as a write into memory is,
+// with the program's plainness unknown or decided beforehand.
+enum class Path { Walk, Undecided, Decided };
+
+Written Write(Path path, const std::vector<std::uint8_t>& program, const std::vector<OutputItem>& items,
               const MemoryRecordOptions& options) {
   Written written;
   const RecordReceiver receiver{&written.records, [](void* context, const char* data, std::size_t size) {
                                   static_cast<std::vector<std::string>*>(context)->emplace_back(data, size);
                                 }};
-  written.failure = byWalk ? WriteFormattedRecordsByWalk(program.data(), items.data(), items.size(), options,
-                                                         receiver)
-                           : WriteFormattedRecords(program.data(), items.data(), items.size(), options, receiver);
+  switch (path) {
+    case Path::Walk:
+      written.failure = WriteFormattedRecordsByWalk(program.data(), items.data(), items.size(), options, receiver);
+      break;
+    case Path::Undecided:
+      written.failure = WriteFormattedRecords(program.data(), items.data(), items.size(), options, receiver);
+      break;
+    case Path::Decided:
+      written.failure = WriteFormattedRecords(program.data(), detail::PlainnessOf(program.data()), items.data(),
+                                              items.size(), options, receiver);
+      break;
+  }
   return written;
 }
 
@@ -123,18 +137,36 @@ TEST(StraightRecord, WritesExactlyWhatTheWalkWrites) {
     if (random() % 4 == 0) options.recordLength = static_cast<std::int32_t>(1 + random() % 120);
     if (random() % 4 == 0) options.maxBytes = random() % 150;
 
-    const Written walked = Write(true, program.program, items, options);
-    const Written written = Write(false, program.program, items, options);
-    ASSERT_EQ(written.records, walked.records) << text << " of " << count << " items";
-    ASSERT_EQ(written.failure.number, walked.failure.number) << text;
-    ASSERT_EQ(written.failure.item, walked.failure.item) << text;
-    ASSERT_EQ(written.failure.record, walked.failure.record) << text;
+    // The compiler's programs are always decided: plain exactly when no
+    // piece that is not plain was put in.
+    const detail::Plainness plainness = detail::PlainnessOf(program.program.data());
+    ASSERT_EQ(plainness, nearlyPlain ? detail::Plainness::not_plain : detail::Plainness::plain) << text;
+
+    const Written walked = Write(Path::Walk, program.program, items, options);
+    for (const Path path : {Path::Undecided, Path::Decided}) {
+      const Written written = Write(path, program.program, items, options);
+      ASSERT_EQ(written.records, walked.records) << text << " of " << count << " items";
+      ASSERT_EQ(written.failure.number, walked.failure.number) << text;
+      ASSERT_EQ(written.failure.item, walked.failure.item) << text;
+      ASSERT_EQ(written.failure.record, walked.failure.record) << text;
+    }
 
     char record[kStraightRecordBuffer];
     const std::uint32_t statementOptions =
         options.mapKindBySize ? kStatementOptions : kStatementOptions & ~kOptionMapKindBySize;
     const std::int32_t length =
         MakeStraightRecord(program.program.data(), items.data(), items.size(), statementOptions, record);
+    if (!nearlyPlain) {
+      char plainRecord[kStraightRecordBuffer];
+      const std::int32_t plainLength =
+          MakePlainRecord(program.program.data(), items.data(), items.size(), statementOptions, plainRecord);
+      ASSERT_EQ(plainLength, length) << text;
+      if (length >= 0) {
+        ASSERT_EQ(std::string(plainRecord, static_cast<std::size_t>(length)),
+                  std::string(record, static_cast<std::size_t>(length)))
+            << text;
+      }
+    }
     const bool fits = length >= 0 && (options.recordLength == 0 || length < options.recordLength) &&
                       static_cast<std::uint64_t>(length) + options.terminatorLength < options.maxBytes;
     if (fits) {
@@ -149,6 +181,44 @@ TEST(StraightRecord, WritesExactlyWhatTheWalkWrites) {
   }
   // The plain writes that fit do go straight: a fair share of the rounds.
   EXPECT_GT(straight, kRounds / 8);
+}
+
+// Byte code the compiler does not write is left undecided, for the run
+// time's own decoder; what no plain format holds is not plain in any form.
+TEST(StraightRecord, PlainnessOfByteCodeForms) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> program;
+    detail::Plainness plainness;
+  };
+  using enum detail::Plainness;
+  const Case cases[] = {
+      {"()", {0x36, 0, 0, 0, 0x37, 0, 0, 0}, plain},
+      {"short A", {0x36, 0, 0, 0, 0x48, 0, 1, 0, 0x37, 0, 0, 0}, plain},
+      {"short 2A", {0x36, 0, 0, 0, 0x48, 0, 2, 0, 0x37, 0, 0, 0}, not_plain},
+      {"long E15.6", {0x36, 0, 0, 0, 0x1F, 0, 0, 6, 1, 0, 0, 0, 15, 0, 0, 0, 0x37, 0, 0, 0}, plain},
+      {"long E15.6 x 2", {0x36, 0, 0, 0, 0x1F, 0, 0, 6, 2, 0, 0, 0, 15, 0, 0, 0, 0x37, 0, 0, 0}, not_plain},
+      {"long E with expression flags", {0x36, 0, 0, 0, 0x1F, 1, 0, 6, 1, 0, 0, 0, 15, 0, 0, 0, 0x37, 0, 0, 0},
+       not_plain},
+      {"long E of width -1",
+       {0x36, 0, 0, 0, 0x1F, 0, 0, 6, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x37, 0, 0, 0}, not_plain},
+      {"long D without width", {0x36, 0, 0, 0, 0x14, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x37, 0, 0, 0}, not_plain},
+      {"list-directed integer", {0x36, 0, 0, 0, 0x24, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 0x37, 0, 0, 0}, not_plain},
+      {"text, then 1P", {0x36, 0, 0, 0, 0x1C, 0, 2, 0, 'x', '=', 0, 0, 0x3F, 0, 1, 0, 0x37, 0, 0, 0}, not_plain},
+      {"no item 0x34", {0x36, 0, 0, 0, 0x34, 0, 0, 0, 0x37, 0, 0, 0}, not_plain},
+      {"short E15.6", {0x36, 0, 0, 0, 0x53, 1, 15, 6, 0x37, 0, 0, 0}, unknown},
+      {"long format begin", {0x01, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x37, 0, 0, 0}, unknown},
+      {"long format end", {0x36, 0, 0, 0, 0x02, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, unknown},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(detail::PlainnessOf(c.program.data()), c.plainness) << c.what;
+  }
+  // What the compiler writes is decided while a program compiles, too.
+  static_assert([] {
+    std::vector<std::uint8_t> program;
+    detail::FormatCompiler("('x=', ES24.16)", program).Run();
+    return detail::PlainnessOf(program.data()) == detail::Plainness::plain;
+  }());
 }
 
 }  // namespace

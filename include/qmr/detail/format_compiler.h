@@ -30,46 +30,66 @@ namespace qmr {
 inline namespace QMR_ABI_NAMESPACE {
 namespace detail {
 
-// The descriptor an item stands for, numbered as the byte code numbers it.
+// The descriptor an item stands for, numbered as the byte code numbers it:
+// the compiler's codes and the run time's categories are this one list.
+// Gaps in it are categories the byte code names but nothing edits.
 enum class FormatCode : std::uint8_t {
+  None = 0,
   FormatBegin = 1,
   FormatEnd = 2,
   GroupBegin = 3,
   GroupEnd = 4,
-  BlankNull = 5,
-  BlankZero = 6,
-  SignPlus = 7,
-  SignSuppress = 8,
-  SignDefault = 9,
-  ScaleFactor = 10,
-  SkipColumns = 11,
-  Tab = 12,
-  TabLeft = 13,
-  TabRight = 14,
+  BlankNull = 5,     // BN
+  BlankZero = 6,     // BZ
+  SignPlus = 7,      // SP
+  SignSuppress = 8,  // SS
+  SignDefault = 9,   // S
+  ScaleFactor = 10,  // kP
+  SkipColumns = 11,  // nX
+  Tab = 12,          // Tn
+  TabLeft = 13,      // TLn
+  TabRight = 14,     // TRn
+  Q = 15,
+  Dollar = 16,  // "$" or backslash
   Colon = 17,
   Slash = 18,
-  A = 19,
+  A = 19,  // 19 to 27: descriptors without width
+  D = 20,
+  E = 21,
+  F = 22,
+  G = 23,
+  I = 24,
+  L = 25,
+  O = 26,
+  Z = 27,
   LiteralText = 28,
-  AWidth = 29,
-  DWidth = 30,
-  EWidth = 31,  // +1: with Ee
-  FWidth = 33,
-  GWidth = 34,  // +1: with Ee
-  IWidth = 37,
-  LWidth = 38,
-  OFirst = 39,   // +1: with .m
-  ZFirst = 41,   // +1: with .m
-  BFirst = 43,   // +1: with .m
-  ENFirst = 46,  // +1: with Ee
-  ESFirst = 49,  // +1: with Ee
-  RoundUp = 108,
-  RoundDown = 109,
-  RoundZero = 110,
-  RoundNearest = 111,
-  RoundCompatible = 112,
-  RoundProcessor = 113,
-  DecimalComma = 114,
-  DecimalPoint = 115,
+  AWidth = 29,          // Aw
+  DWidth = 30,          // Dw.d
+  EWidth = 31,          // Ew.d
+  EWidthExponent = 32,  // Ew.dEe
+  FWidth = 33,          // Fw.d
+  GWidth = 34,          // Gw.d
+  GWidthExponent = 35,  // Gw.dEe
+  ListInteger = 36,     // the integer field of list-directed output
+  IWidth = 37,          // Iw.m
+  LWidth = 38,          // Lw
+  OFirst = 39,          // 39, 40: Ow, Ow.m
+  ZFirst = 41,          // 41, 42: Zw, Zw.m
+  BFirst = 43,          // 43 to 45: Bw, Bw.m
+  ENFirst = 46,         // 46 to 48: ENw.d, ENw.dEe
+  ESFirst = 49,         // 49 to 51: ESw.d, ESw.dEe
+  ESLast = 51,
+  RoundUp = 108,          // RU
+  RoundDown = 109,        // RD
+  RoundZero = 110,        // RZ
+  RoundNearest = 111,     // RN
+  RoundCompatible = 112,  // RC
+  RoundProcessor = 113,   // RP
+  DecimalComma = 114,     // DC
+  DecimalPoint = 115,     // DP
+  // Not in the byte code: the format walk's own item for the remaining
+  // passes of a group that only moved, made into one move.
+  ColumnMoves = 255,
 };
 
 inline constexpr std::uint8_t kLiteralTextOpcode = 0x1C;
