@@ -121,6 +121,17 @@ void* WaitForControlSignals(void*) {
 
 void OnSignalInPlace(int signal, siginfo_t*, void*) { Dispatch(g_waiter.inPlace, signal); }
 
+// What the process's start holds: the signals AddWaitedSignals may wait
+// for, except those the C library and the kernel raise in the process
+// itself (SIGABRT, SIGSYS, SIGTRAP), which must reach their action at once,
+// and the real-time ones the C library keeps for itself.
+constexpr int kHeldFromStart[] = {SIGINT,    SIGQUIT, SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGIO,  SIGXCPU, SIGPWR,  SIGSTKFLT};
+
+std::atomic<bool> g_heldFromStart{false};
+sigset_t g_heldSignals;
+sigset_t g_inheritedMask;
+
 thread_local int t_deferrals = 0;
 thread_local sigset_t t_maskBeforeDeferral;
 
@@ -206,6 +217,32 @@ void ResumeControlSignals() {
 bool InterruptPending() {
   sigset_t pending;
   return ::sigpending(&pending) == 0 && sigismember(&pending, SIGINT) == 1;
+}
+
+void HoldControlSignalsFromStart() {
+  if (g_heldFromStart.load()) {
+    return;
+  }
+  sigemptyset(&g_heldSignals);
+  for (int signal : kHeldFromStart) sigaddset(&g_heldSignals, signal);
+  if (::pthread_sigmask(SIG_BLOCK, &g_heldSignals, &g_inheritedMask) == 0) {
+    g_heldFromStart.store(true);
+  }
+}
+
+void LetHeldControlSignalsThrough() {
+  if (!g_heldFromStart.exchange(false)) {
+    return;
+  }
+  sigset_t release;
+  sigemptyset(&release);
+  const bool threadTakesThem = g_threadRunning.load();
+  for (int signal : kHeldFromStart) {
+    if (sigismember(&g_inheritedMask, signal) == 1) continue;
+    if (threadTakesThem && sigismember(&g_waiter.signals, signal) == 1) continue;
+    sigaddset(&release, signal);
+  }
+  ::pthread_sigmask(SIG_UNBLOCK, &release, nullptr);
 }
 
 }  // namespace qmr::platform

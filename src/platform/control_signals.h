@@ -55,4 +55,20 @@ void ResumeControlSignals();
 // thread has not taken it yet.
 bool InterruptPending();
 
+// From the program's first instructions (its pre-initialisation entry, on
+// the only thread there is) until the handlers exist: the control keys, the
+// hang-up and the ending signals are blocked, so that one sent in the
+// first instant stays pending and gets the same ending as later, instead
+// of the default action's. The mask the process inherited is remembered.
+// Async-signal-safe; only the first call counts.
+void HoldControlSignalsFromStart();
+
+// Lets through what HoldControlSignalsFromStart held and nothing waits for
+// now: once the control thread runs (or the in-place handlers are set),
+// every signal it takes stays blocked in this thread as it must, and the
+// rest goes back to the mask the process inherited. A signal held pending
+// meanwhile is delivered at once. Does nothing without the hold; safe to
+// call again.
+void LetHeldControlSignalsThrough();
+
 }  // namespace qmr::platform
