@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace qmr::platform {
@@ -156,8 +159,10 @@ int Walk(int& directory, Remainder& rest, int flags, mode_t mode) {
     const bool dots = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
     if (last && !rest.TrailingSlash()) {
       if (dots) return OpenEintrSafe(directory, name, flags, mode);
-      // The file itself, never through a link: O_NOFOLLOW fails on one (and
-      // O_CREAT then creates nothing), O_EXCL never follows anyway.
+      // The file itself, never through a link: O_NOFOLLOW fails on one
+      // with ELOOP and creates nothing (a system that applies its own rule
+      // for creating in a sticky directory to the link may refuse it with
+      // EACCES first: the same answer); O_EXCL never follows anyway.
       const int fd = OpenEintrSafe(directory, name, flags | O_NOFOLLOW, mode);
       if (fd >= 0 || errno != ELOOP || (flags & O_NOFOLLOW) != 0) return fd;
       // A link: judged by its own descriptor. Replaced by a file since, it
@@ -208,12 +213,48 @@ int Walk(int& directory, Remainder& rest, int flags, mode_t mode) {
   }
 }
 
+// The common case, a path without any link, opened whole by the system with
+// every link refused: one call, and no descriptor but the file's (a run
+// under a tight `ulimit -n` has no more). Any answer but ELOOP came before
+// a link was met, so it is open(2)'s own; ELOOP, and a system without the
+// call (or a filter that forbids it), leave the path to the walk.
+bool OpenWithoutLinks(const char* path, int flags, mode_t mode, int& fd) {
+#if defined(SYS_openat2)
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(static_cast<unsigned>(flags));
+  how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  long opened;
+  do {
+    opened = ::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+  } while (opened < 0 && errno == EINTR);
+  if (opened >= 0) {
+    fd = static_cast<int>(opened);
+    return true;
+  }
+  switch (errno) {
+    case ELOOP:
+    case ENOSYS:
+    case EPERM:
+    case EINVAL:
+    case E2BIG: return false;
+    default: fd = -1; return true;
+  }
+#else
+  (void)path, (void)flags, (void)mode, (void)fd;
+  return false;
+#endif
+}
+
 }  // namespace
 
 int OpenByName(const char* path, int flags, mode_t mode) {
   if (path == nullptr || path[0] == '\0') {
     errno = ENOENT;
     return -1;
+  }
+  if (int fd = -1; OpenWithoutLinks(path, flags, mode, fd)) {
+    return fd;
   }
   Remainder rest;
   if (!rest.Set(path)) {

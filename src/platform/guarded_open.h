@@ -27,8 +27,10 @@ namespace qmr::platform {
 // holds it, and followed by reading that same link's text. Nobody can swap
 // the link or the directory between the judgement and the follow.
 //
-// Allocates nothing; async-signal-safe. Uses at most three descriptors at
-// a time (the directory, the name, the file). A name longer than PATH_MAX
+// A path without any link is opened by one call (openat2 refusing links);
+// only a path with one is walked. Allocates nothing; async-signal-safe. The
+// walk uses at most three descriptors at a time (the directory, the name,
+// the file). A name longer than PATH_MAX
 // once its links are spelled out fails with ENAMETOOLONG, more than 40
 // links with ELOOP, as the system's own lookup does.
 int OpenByName(const char* path, int flags, mode_t mode);
