@@ -121,13 +121,6 @@ void* WaitForControlSignals(void*) {
 
 void OnSignalInPlace(int signal, siginfo_t*, void*) { Dispatch(g_waiter.inPlace, signal); }
 
-// What the process's start holds: the signals AddWaitedSignals may wait
-// for, except those the C library and the kernel raise in the process
-// itself (SIGABRT, SIGSYS, SIGTRAP), which must reach their action at once,
-// and the real-time ones the C library keeps for itself.
-constexpr int kHeldFromStart[] = {SIGINT,    SIGQUIT, SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
-                                  SIGVTALRM, SIGPROF, SIGIO,  SIGXCPU, SIGPWR,  SIGSTKFLT};
-
 std::atomic<bool> g_heldFromStart{false};
 sigset_t g_heldSignals;
 sigset_t g_inheritedMask;
@@ -219,12 +212,20 @@ bool InterruptPending() {
   return ::sigpending(&pending) == 0 && sigismember(&pending, SIGINT) == 1;
 }
 
-void HoldControlSignalsFromStart() {
+void HoldControlSignalsFromStart(const std::uint64_t* inheritedAtEntry) {
   if (g_heldFromStart.load()) {
     return;
   }
   sigemptyset(&g_heldSignals);
-  for (int signal : kHeldFromStart) sigaddset(&g_heldSignals, signal);
+  for (int signal : kControlSignalsHeldFromStart) sigaddset(&g_heldSignals, signal);
+  if (inheritedAtEntry != nullptr) {
+    sigemptyset(&g_inheritedMask);
+    for (int signal = 1; signal <= 64 && signal < NSIG; ++signal) {
+      if ((*inheritedAtEntry >> (signal - 1) & 1) != 0) sigaddset(&g_inheritedMask, signal);
+    }
+    g_heldFromStart.store(true);
+    return;
+  }
   if (::pthread_sigmask(SIG_BLOCK, &g_heldSignals, &g_inheritedMask) == 0) {
     g_heldFromStart.store(true);
   }
@@ -237,7 +238,7 @@ void LetHeldControlSignalsThrough() {
   sigset_t release;
   sigemptyset(&release);
   const bool threadTakesThem = g_threadRunning.load();
-  for (int signal : kHeldFromStart) {
+  for (int signal : kControlSignalsHeldFromStart) {
     if (sigismember(&g_inheritedMask, signal) == 1) continue;
     if (threadTakesThem && sigismember(&g_waiter.signals, signal) == 1) continue;
     sigaddset(&release, signal);

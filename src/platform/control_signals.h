@@ -18,6 +18,10 @@
 // sent from outside are forwarded here (SetSignalForwarder) and end the run
 // as Terminate. SIGPIPE and SIGXFSZ are ignored by the process to see the
 // write fail.
+#include <signal.h>
+
+#include <cstdint>
+
 namespace qmr::platform {
 
 // Terminate: SIGTERM and the other ending signals, to be ended by the
@@ -55,13 +59,23 @@ void ResumeControlSignals();
 // thread has not taken it yet.
 bool InterruptPending();
 
-// From the program's first instructions (its pre-initialisation entry, on
-// the only thread there is) until the handlers exist: the control keys, the
-// hang-up and the ending signals are blocked, so that one sent in the
-// first instant stays pending and gets the same ending as later, instead
-// of the default action's. The mask the process inherited is remembered.
-// Async-signal-safe; only the first call counts.
-void HoldControlSignalsFromStart();
+// The signals held from the program's start: the ones AddWaitedSignals
+// may wait for, except those the C library and the kernel raise in the
+// process itself (SIGABRT, SIGSYS, SIGTRAP), which must reach their action
+// at once, and the real-time ones the C library keeps for itself.
+inline constexpr int kControlSignalsHeldFromStart[] = {SIGINT,  SIGQUIT,   SIGHUP,  SIGTERM, SIGUSR1,
+                                                        SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGIO,
+                                                        SIGXCPU, SIGPWR,    SIGSTKFLT};
+
+// From the program's first instructions (on the only thread there is)
+// until the handlers exist: the signals above are blocked, so that one
+// sent in the first instant stays pending and gets the same ending as
+// later, instead of the default action's. The mask the process inherited
+// is remembered. `inheritedAtEntry`: the program's entry blocked them
+// already, before the C library started, and found this mask (bit n - 1
+// for signal n); nullptr: they are blocked here. Async-signal-safe; only
+// the first call counts.
+void HoldControlSignalsFromStart(const std::uint64_t* inheritedAtEntry = nullptr);
 
 // Lets through what HoldControlSignalsFromStart held and nothing waits for
 // now: once the control thread runs (or the in-place handlers are set),
