@@ -16,8 +16,9 @@
 // Left to their own handlers: the faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE)
 // and the parking signal, which the process uses itself; the same signals
 // sent from outside are forwarded here (SetSignalForwarder) and end the run
-// as Terminate. SIGPIPE and SIGXFSZ are ignored by the process to see the
-// write fail.
+// as Terminate. SIGPIPE and SIGXFSZ have a handler of their own
+// (write_signals.h): the system's, for a write of this process, is dropped
+// so that the write fails; one sent by another process is forwarded here.
 #include <signal.h>
 
 #include <cstdint>
