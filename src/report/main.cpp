@@ -83,7 +83,7 @@ extern const std::uint64_t qmr_entry_held_mask;
 }
 
 asm(R"(
-  .text
+  .pushsection .text
   .globl qmr_process_entry
   .type qmr_process_entry, @function
 qmr_process_entry:
@@ -101,6 +101,7 @@ qmr_process_entry:
   mov %r8, %rdx
   jmp _start
   .size qmr_process_entry, . - qmr_process_entry
+  .popsection
 )");
 
 namespace {
