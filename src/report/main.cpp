@@ -1,9 +1,6 @@
 // The process entry of qmr: processor features, the run time, the report,
 // and the run time's finish, whose status is the exit status.
-#include <signal.h>
-
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -53,70 +50,6 @@ int AnswerInformationRequest(int argc, char** argv) {
   }
   return -1;
 }
-
-// The control keys and the ending signals are held from the program's
-// first instructions: Ctrl+Backslash or a hang-up in the first millisecond,
-// before the run time has its handlers, would otherwise end the run by the
-// signal's default action, without its message and status.
-//
-// On x86-64 the program's entry point is the stub below (the link names it),
-// which blocks them with one system call and goes on to the C library's
-// _start as if the kernel had called that: the registers _start reads
-// (the stack pointer, and %rdx with the loader's exit function) are as the
-// kernel left them. The system call clobbers only %rax, %rcx and %r11.
-// Elsewhere, and where a loader runs before the entry point (a dynamic
-// link), the pre-initialisation entry holds them: it runs before any
-// static constructor of the program, after the C library's own set-up.
-#if defined(QMR_HOLD_SIGNALS_AT_ENTRY)
-constexpr std::uint64_t HeldAtEntry() {
-  std::uint64_t mask = 0;
-  for (int signal : qmr::platform::kControlSignalsHeldFromStart) mask |= std::uint64_t{1} << (signal - 1);
-  return mask;
-}
-}  // namespace
-
-extern "C" {
-extern const std::uint64_t qmr_entry_held_mask;
-[[gnu::used]] const std::uint64_t qmr_entry_held_mask = HeldAtEntry();
-[[gnu::used]] std::uint64_t qmr_entry_inherited_mask = 0;
-[[gnu::used]] std::uint8_t qmr_entry_ran = 0;
-}
-
-asm(R"(
-  .pushsection .text
-  .globl qmr_process_entry
-  .type qmr_process_entry, @function
-qmr_process_entry:
-  mov %rdx, %r8
-  mov $14, %eax
-  xor %edi, %edi
-  lea qmr_entry_held_mask(%rip), %rsi
-  lea qmr_entry_inherited_mask(%rip), %rdx
-  mov $8, %r10d
-  syscall
-  test %rax, %rax
-  jnz 1f
-  movb $1, qmr_entry_ran(%rip)
-1:
-  mov %r8, %rdx
-  jmp _start
-  .size qmr_process_entry, . - qmr_process_entry
-  .popsection
-)");
-
-namespace {
-// rt_sigprocmask is system call 14 and SIG_BLOCK 0 on x86-64; the kernel's
-// mask is 8 bytes.
-static_assert(SIG_BLOCK == 0);
-
-void HoldControlSignals(int, char**, char**) {
-  qmr::platform::HoldControlSignalsFromStart(qmr_entry_ran != 0 ? &qmr_entry_inherited_mask : nullptr);
-}
-#else
-void HoldControlSignals(int, char**, char**) { qmr::platform::HoldControlSignalsFromStart(); }
-#endif
-[[gnu::section(".preinit_array"), gnu::used]] void (*kHoldControlSignals)(int, char**, char**) =
-    HoldControlSignals;
 
 }  // namespace
 
