@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -138,6 +140,16 @@ int OpenLinkItself(int directory, const char* name) {
   return OpenEintrSafe(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
 }
 
+// The links of /proc (/dev/stdout leads to /proc/self/fd/1) name open
+// files of a process, not paths: their text ("pipe:[1234]") cannot be
+// followed by reading it, only by the system itself, which goes straight
+// to the file without looking up any other name. No one but the system
+// makes a name there.
+bool OnProcessFileSystem(int fd) {
+  struct statfs system {};
+  return ::fstatfs(fd, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
 bool IsLink(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 && S_ISLNK(info.st_mode);
@@ -181,6 +193,10 @@ int Walk(int& directory, Remainder& rest, int flags, mode_t mode) {
         }
         continue;
       }
+      if (OnProcessFileSystem(link)) {
+        ::close(link);
+        return OpenEintrSafe(directory, name, flags, mode);
+      }
       const Step step = FollowLink(directory, link, rest, links);
       CloseKeepingErrno(link);
       if (step == Step::Failed) return -1;
@@ -192,6 +208,15 @@ int Walk(int& directory, Remainder& rest, int flags, mode_t mode) {
     if (::fstat(next, &info) != 0) {
       CloseKeepingErrno(next);
       return -1;
+    }
+    if (S_ISLNK(info.st_mode) && OnProcessFileSystem(next)) {
+      ::close(next);
+      const int followed = OpenEintrSafe(directory, name, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+      if (followed < 0) return -1;
+      ::close(directory);
+      directory = followed;
+      if (last) return OpenEintrSafe(directory, ".", flags, mode);
+      continue;
     }
     if (S_ISLNK(info.st_mode)) {
       const Step step = FollowLink(directory, next, rest, links);

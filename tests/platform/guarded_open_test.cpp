@@ -100,6 +100,18 @@ TEST(GuardedOpen, EveryPathWithoutASharedDirectoryOpensAsTheSystemOpensIt) {
   }
   ASSERT_EQ(::chdir(before.c_str()), 0);
 
+  // The links of /proc name open files, not paths: /dev/stdout on a pipe
+  // is that pipe.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string pipeLink = "/proc/self/fd/" + std::to_string(ends[1]);
+  const int throughProc = OpenByName(pipeLink.c_str(), O_WRONLY | O_CLOEXEC, 0);
+  EXPECT_EQ(Outcome(throughProc), Outcome(::dup(ends[1])));
+  const std::string fdDirectory = "/dev/fd/" + std::to_string(ends[1]);
+  EXPECT_EQ(Outcome(OpenByName(fdDirectory.c_str(), O_WRONLY | O_CLOEXEC, 0)), Outcome(::dup(ends[1])));
+  ::close(ends[0]);
+  ::close(ends[1]);
+
   // A dangling link is created through, as the system does, when the open
   // may create.
   const int created = OpenByName((tree / "dangling").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
