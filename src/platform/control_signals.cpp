@@ -121,6 +121,10 @@ void* WaitForControlSignals(void*) {
 
 void OnSignalInPlace(int signal, siginfo_t*, void*) { Dispatch(g_waiter.inPlace, signal); }
 
+std::atomic<bool> g_heldFromStart{false};
+sigset_t g_heldSignals;
+sigset_t g_inheritedMask;
+
 thread_local int t_deferrals = 0;
 thread_local sigset_t t_maskBeforeDeferral;
 
@@ -206,6 +210,40 @@ void ResumeControlSignals() {
 bool InterruptPending() {
   sigset_t pending;
   return ::sigpending(&pending) == 0 && sigismember(&pending, SIGINT) == 1;
+}
+
+void HoldControlSignalsFromStart(const std::uint64_t* inheritedAtEntry) {
+  if (g_heldFromStart.load()) {
+    return;
+  }
+  sigemptyset(&g_heldSignals);
+  for (int signal : kControlSignalsHeldFromStart) sigaddset(&g_heldSignals, signal);
+  if (inheritedAtEntry != nullptr) {
+    sigemptyset(&g_inheritedMask);
+    for (int signal = 1; signal <= 64 && signal < NSIG; ++signal) {
+      if ((*inheritedAtEntry >> (signal - 1) & 1) != 0) sigaddset(&g_inheritedMask, signal);
+    }
+    g_heldFromStart.store(true);
+    return;
+  }
+  if (::pthread_sigmask(SIG_BLOCK, &g_heldSignals, &g_inheritedMask) == 0) {
+    g_heldFromStart.store(true);
+  }
+}
+
+void LetHeldControlSignalsThrough() {
+  if (!g_heldFromStart.exchange(false)) {
+    return;
+  }
+  sigset_t release;
+  sigemptyset(&release);
+  const bool threadTakesThem = g_threadRunning.load();
+  for (int signal : kControlSignalsHeldFromStart) {
+    if (sigismember(&g_inheritedMask, signal) == 1) continue;
+    if (threadTakesThem && sigismember(&g_waiter.signals, signal) == 1) continue;
+    sigaddset(&release, signal);
+  }
+  ::pthread_sigmask(SIG_UNBLOCK, &release, nullptr);
 }
 
 }  // namespace qmr::platform

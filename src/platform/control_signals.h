@@ -16,8 +16,13 @@
 // Left to their own handlers: the faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE)
 // and the parking signal, which the process uses itself; the same signals
 // sent from outside are forwarded here (SetSignalForwarder) and end the run
-// as Terminate. SIGPIPE and SIGXFSZ are ignored by the process to see the
-// write fail.
+// as Terminate. SIGPIPE and SIGXFSZ have a handler of their own
+// (write_signals.h): the system's, for a write of this process, is dropped
+// so that the write fails; one sent by another process is forwarded here.
+#include <signal.h>
+
+#include <cstdint>
+
 namespace qmr::platform {
 
 // Terminate: SIGTERM and the other ending signals, to be ended by the
@@ -54,5 +59,31 @@ void ResumeControlSignals();
 // True when an interrupt (SIGINT) has been sent to the process and the
 // thread has not taken it yet.
 bool InterruptPending();
+
+// The signals held from the program's start: the ones AddWaitedSignals
+// may wait for, except those the C library and the kernel raise in the
+// process itself (SIGABRT, SIGSYS, SIGTRAP), which must reach their action
+// at once, and the real-time ones the C library keeps for itself.
+inline constexpr int kControlSignalsHeldFromStart[] = {SIGINT,  SIGQUIT,   SIGHUP,  SIGTERM, SIGUSR1,
+                                                        SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGIO,
+                                                        SIGXCPU, SIGPWR,    SIGSTKFLT};
+
+// From the program's first instructions (on the only thread there is)
+// until the handlers exist: the signals above are blocked, so that one
+// sent in the first instant stays pending and gets the same ending as
+// later, instead of the default action's. The mask the process inherited
+// is remembered. `inheritedAtEntry`: the program's entry blocked them
+// already, before the C library started, and found this mask (bit n - 1
+// for signal n); nullptr: they are blocked here. Async-signal-safe; only
+// the first call counts.
+void HoldControlSignalsFromStart(const std::uint64_t* inheritedAtEntry = nullptr);
+
+// Lets through what HoldControlSignalsFromStart held and nothing waits for
+// now: once the control thread runs (or the in-place handlers are set),
+// every signal it takes stays blocked in this thread as it must, and the
+// rest goes back to the mask the process inherited. A signal held pending
+// meanwhile is delivered at once. Does nothing without the hold; safe to
+// call again.
+void LetHeldControlSignalsThrough();
 
 }  // namespace qmr::platform

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/guarded_open.h"
+
 namespace qmr::platform {
 
 namespace {
@@ -26,7 +28,7 @@ int WriteAll(int fd, const char* data, std::size_t size) {
 int OpenForAppending(const char* path) {
   int fd;
   do {
-    fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    fd = OpenByName(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }

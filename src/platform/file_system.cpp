@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/guarded_open.h"
 #include "platform/standard_output.h"
 
 namespace qmr::platform {
@@ -97,7 +98,7 @@ std::optional<std::string> FullPathName(std::string_view name) {
 }
 
 OpenOutcome OpenFile(const std::string& path, Access access, Disposition disposition) {
-  const int fd = ::open(path.c_str(), OpenFlags(access, disposition), 0666);
+  const int fd = OpenByName(path.c_str(), OpenFlags(access, disposition), 0666);
   if (fd < 0) {
     return {-1, errno};
   }

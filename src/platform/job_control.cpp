@@ -11,40 +11,61 @@ namespace qmr::platform {
 
 namespace {
 
+// The three stop requests a terminal's job control knows, and the signal
+// that ends a stop.
+constexpr int kStopRequests[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
 sigset_t JobControlSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  sigaddset(&signals, SIGTSTP);
+  for (int signal : kStopRequests) sigaddset(&signals, signal);
   sigaddset(&signals, SIGCONT);
   return signals;
 }
 
-void OnStopRequest(int) {
-  GiveBackTerminalMode();
-  // The stop itself is SIGTSTP's default action, taken with the handler
-  // set aside: raised while blocked (this handler blocks it), it stops the
-  // process the moment it is let through, and the shell reports the job as
-  // stopped from the terminal. A process group with no shell left to
-  // continue it (orphaned) is not stopped: the system discards the signal.
+// Stops the process by `signal` itself, so that its shell sees the job
+// stopped the way it was asked to, and returns once it has continued.
+void StopBy(int signal) {
+  // The stop is the signal's default action, taken with the handler set
+  // aside: raised while blocked (the handler blocks it), it stops the
+  // process the moment it is let through. A process group with no shell
+  // left to continue it (orphaned) is not stopped: the system discards the
+  // signal.
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   struct sigaction ours {};
-  ::sigaction(SIGTSTP, &stop, &ours);
-  ::raise(SIGTSTP);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
+  ::sigaction(signal, &stop, &ours);
+  ::raise(signal);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
   sigset_t previous;
-  ::pthread_sigmask(SIG_UNBLOCK, &tstp, &previous);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, &previous);
   // Continued (SIGCONT; its own handler runs once this one returns).
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  ::sigaction(SIGTSTP, &ours, nullptr);
+  ::sigaction(signal, &ours, nullptr);
+}
+
+void OnStopRequest(int signal) {
+  // SIGTTOU (and SIGTTIN) also come from the system when a mode change of
+  // this thread finds the process out of the foreground. The change has not
+  // been made: the call starts again once the process continues, and makes
+  // it then, or stops it again while it is still in the background. Giving
+  // the mode back or switching it again in the middle of that change would
+  // race with it, so the process only stops, as it did before it had a
+  // handler.
+  if (TerminalModeChangeInProgress()) {
+    StopBy(signal);
+    return;
+  }
+  GiveBackTerminalMode();
+  StopBy(signal);
   RetakeTerminalMode();
 }
 
-// A process stopped by SIGSTOP, SIGTTOU or SIGTTIN had no chance to give
-// the mode back; the shell may have set its own meanwhile.
+// A process stopped by SIGSTOP had no chance to give the mode back; the
+// shell may have set its own meanwhile.
 void OnContinue(int) { RetakeTerminalMode(); }
 
 bool Install(int signal, void (*handler)(int)) {
@@ -65,22 +86,24 @@ JobControlSignalsHeld::JobControlSignalsHeld() {
 }
 
 JobControlSignalsHeld::~JobControlSignalsHeld() {
-  // Only these two are let through again: the caller may have blocked
-  // others meanwhile (the control signals) and keeps them blocked.
+  // Only these are let through again: the caller may have blocked others
+  // meanwhile (the control signals) and keeps them blocked.
   sigset_t release;
   sigemptyset(&release);
-  for (int signal : {SIGTSTP, SIGCONT}) {
+  for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
     if (sigismember(&previous_, signal) == 0) sigaddset(&release, signal);
   }
   ::pthread_sigmask(SIG_UNBLOCK, &release, nullptr);
 }
 
 bool InstallJobControlHandlers() {
-  struct sigaction inherited {};
-  const bool stopIgnored = ::sigaction(SIGTSTP, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
   bool installed = Install(SIGCONT, OnContinue);
-  if (!stopIgnored) {
-    installed = Install(SIGTSTP, OnStopRequest) && installed;
+  for (int signal : kStopRequests) {
+    struct sigaction inherited {};
+    const bool ignored = ::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
+    if (!ignored) {
+      installed = Install(signal, OnStopRequest) && installed;
+    }
   }
   return installed;
 }

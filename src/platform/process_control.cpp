@@ -69,11 +69,6 @@ void RaiseBreakpoint() {
   }
 }
 
-void IgnoreFileSizeAndPipeSignals() {
-  ::signal(SIGXFSZ, SIG_IGN);
-  ::signal(SIGPIPE, SIG_IGN);
-}
-
 void EndProcess(int status) { ::_exit(status); }
 
 void EndProcessBySignal(int signal) {

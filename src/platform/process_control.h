@@ -1,6 +1,6 @@
 #pragma once
 // The process-level calls of the run time: the debugger check, the
-// breakpoint, the signals that must not end the process, and the exit.
+// breakpoint and the exit.
 
 namespace qmr::platform {
 
@@ -12,11 +12,6 @@ bool DebuggerAttached();
 // or whose tracer only passes signals on (strace), goes on as if nothing had
 // been raised. The signal's previous disposition is put back afterwards.
 void RaiseBreakpoint();
-
-// A write past the file-size limit or into a closed pipe then fails with its
-// error (EFBIG, EPIPE) for the caller to report, instead of ending the
-// process with a signal.
-void IgnoreFileSizeAndPipeSignals();
 
 // Ends the process at once with `status`: no exit handlers, no flushing of
 // the standard streams (the run time writes with plain system calls).

@@ -73,6 +73,10 @@ bool SameMode(const termios& a, const termios& b) {
 // when they are handled in place on this thread (their ending would run in
 // that same gap). The faults stay deliverable, and so do SIGTTOU and
 // SIGTTIN: a mode change from the background must still stop the process.
+// SIGTTOU and SIGTTIN run their handler in the middle of the change, which
+// is told so (TerminalModeChangeInProgress) and only stops the process.
+std::atomic<bool> g_changeInProgress{false};
+
 class SignalsHeldOff {
  public:
   SignalsHeldOff() {
@@ -82,8 +86,12 @@ class SignalsHeldOff {
       sigdelset(&held, signal);
     }
     ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    g_changeInProgress.store(true);
   }
-  ~SignalsHeldOff() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  ~SignalsHeldOff() {
+    g_changeInProgress.store(false);
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
   SignalsHeldOff(const SignalsHeldOff&) = delete;
   SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
 
@@ -188,8 +196,15 @@ bool IsUsableTerminal(int fd, bool& hungUp) {
   return false;
 }
 
-// The controlling terminal, else a standard handle that is a terminal; -1
-// when there is none. `hungUp` is set when a terminal was found hung up.
+// The system answers a terminal's session only to a process whose
+// controlling terminal it is (ENOTTY to anyone else).
+bool IsControllingTerminal(int fd) {
+  const pid_t session = ::tcgetsid(fd);
+  return session >= 0 && session == ::getsid(0);
+}
+
+// The controlling terminal, else a standard handle that is it; -1 when
+// there is none. `hungUp` is set when a terminal was found hung up.
 int OpenConsoleTerminal(bool& hungUp) {
   int fd = -1;
   do {
@@ -203,8 +218,12 @@ int OpenConsoleTerminal(bool& hungUp) {
   }
   // No descriptor left (EMFILE) or no /dev/tty in this file system: the
   // terminal the user types on is still there when a standard handle is it.
+  // Only this session's own terminal counts: a process without one (setsid
+  // at a shell's prompt) inherits the shell's terminal as its standard
+  // handles, and would switch it under the shell and take the user's next
+  // line for its key.
   for (int standard = STDIN_FILENO; standard <= STDERR_FILENO; ++standard) {
-    if (IsUsableTerminal(standard, hungUp)) {
+    if (IsUsableTerminal(standard, hungUp) && IsControllingTerminal(standard)) {
       return standard;
     }
   }
@@ -350,5 +369,7 @@ void RetakeTerminalMode() {
   }
   errno = savedErrno;
 }
+
+bool TerminalModeChangeInProgress() { return g_changeInProgress.load(); }
 
 }  // namespace qmr::platform

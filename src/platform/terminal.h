@@ -10,7 +10,10 @@ namespace qmr::platform {
 // Opens the console input on the first call: the controlling terminal
 // (/dev/tty, the open retried when a signal interrupts it), or, when that
 // cannot be opened or refuses its mode (too many open files), the first of
-// standard input, output and error that is a terminal. Returns false when
+// standard input, output and error that is that same terminal. A terminal
+// that is not the process's controlling terminal (a process without one,
+// started by setsid) is no console input: nothing typed there is meant for
+// it. Returns false when
 // there is none, or once the terminal has hung up; both answers are
 // remembered.
 //
@@ -67,5 +70,10 @@ bool RestoreTerminalMode();
 // is not ending.
 void GiveBackTerminalMode();
 void RetakeTerminalMode();
+
+// True while the thread that polls is switching the mode or giving it back
+// outside a signal handler: a stop signal that comes then may be the
+// system's answer to that very change made from the background.
+bool TerminalModeChangeInProgress();
 
 }  // namespace qmr::platform

@@ -129,6 +129,9 @@ void InstallConsoleControlHandler() {
       (void)platform::StartControlSignalThread(OnControlSignal, OnControlSignalInPlace);
     }
     (void)platform::InstallJobControlHandlers();
+    // Whatever came since the program's first instruction, held pending
+    // until now, meets the handlers.
+    platform::LetHeldControlSignalsThrough();
   });
 }
 

@@ -4,6 +4,7 @@
 #include "platform/process_control.h"
 #include "platform/processor_exceptions.h"
 #include "platform/terminal.h"
+#include "platform/write_signals.h"
 #include "record_area/run_time_error_numbers.h"
 #include "settings/channel_settings.h"
 #include "units/output_unit.h"
@@ -43,7 +44,7 @@ void RunTimeInit(int, char**) {
   // main thread's.
   (void)platform::InstallProcessorExceptionHandler(OnProcessorException);
   InstallConsoleControlHandler();
-  platform::IgnoreFileSizeAndPipeSignals();
+  platform::HandleWriteSignals();
   // TRV_NOERROR_DIALOGS is accepted and has nothing to switch off: no error
   // of this system ever shows a dialog on Linux.
   platform::ApplyRunTimeFloatingPointSettings(0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,23 @@ TEST(QmrCommandLine, HelpAndVersionAnswerAtOnceAndLeaveTheResultFileAlone) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.terminal, "");
     EXPECT_EQ(ReadFileBytes(dir / kResultFile), "an older report\r\n");
+  }
+}
+
+// An answer lost on a full disk is a failure: said on standard error, and
+// a status that is not 0.
+TEST(QmrCommandLine, HelpAndVersionThatCannotBeWrittenFail) {
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    TempDir dir;
+    const RunOptions options = RunOptions::Of(
+        {"/bin/sh", "-c", std::string("exec ") + QMR_BINARY + " " + argument + " >/dev/full"}, seconds(15));
+    const RunResult run = RunProgram(dir.path(), options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "qmr: cannot write to standard output: No space left on device\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / kResultFile));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@ constexpr Event kEvents[] = {
 struct RunSetup {
   bool oldFile = false;
   bool held = false;
+  bool nothingBlocked = false;  // started as a shell starts it (nothing blocked), past its first instructions
 };
 
 // Longer than the report and without a record end, so that any of it left
@@ -110,6 +112,43 @@ pid_t Spawn(const TempDir& dir, bool held = false) {
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return failed == 0 ? pid : -1;
+}
+
+const std::string kNoTracing = "cannot trace";
+
+// The same start with nothing blocked, under a tracer that lets qmr run its
+// first `steps` instructions one at a time and then leaves it: when this
+// returns, those instructions have run. -1 when the child cannot be traced.
+pid_t SpawnPastItsFirstInstructions(const TempDir& dir, int steps) {
+  const std::string out = (dir / "out").string();
+  const std::string err = (dir / "err").string();
+  std::vector<char*> environment = CleanEnvironment();
+  char* argv[] = {const_cast<char*>(QMR_BINARY), nullptr};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
+    ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    for (const Event& event : kEvents) ::signal(event.signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(125);
+    ::execve(QMR_BINARY, argv, environment.data());
+    ::_exit(127);
+  }
+  if (pid < 0) return -1;
+  int status = 0;
+  // Stopped by the exec, before the program's first instruction.
+  if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;
+  for (int step = 0; step < steps; ++step) {
+    if (::ptrace(PTRACE_SINGLESTEP, pid, nullptr, nullptr) != 0) break;
+    if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;
+  }
+  ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+  return pid;
 }
 
 // The same start, with `signal` already sent before qmr's first instruction.
@@ -171,15 +210,21 @@ std::string CheckRun(const Event& event, Clock::duration delay, bool& inTheWait,
   TempDir dir;
   if (setup.oldFile) WriteFileBytes(dir / kResultFile, kOldFile);
   const bool beforeTheStart = delay < Clock::duration::zero();
-  const pid_t pid = beforeTheStart ? SpawnWithSignalWaiting(dir, event.signal) : Spawn(dir, setup.held);
-  if (pid < 0) return "cannot start qmr";
+  // Past its first instructions: the program's entry blocks the signals
+  // with its first system call, a few instructions in.
+  constexpr int kFirstInstructions = 16;
+  const pid_t pid = beforeTheStart          ? SpawnWithSignalWaiting(dir, event.signal)
+                    : setup.nothingBlocked ? SpawnPastItsFirstInstructions(dir, kFirstInstructions)
+                                           : Spawn(dir, setup.held);
+  if (pid < 0) return setup.nothingBlocked ? kNoTracing : "cannot start qmr";
   if (!beforeTheStart) {
     std::this_thread::sleep_for(delay);
     ::kill(pid, event.signal);
   }
   const Ending ending = WaitWithDeadline(pid, kDeadline);
   std::string where = std::string(event.name) + (setup.oldFile ? ", old file" : "") +
-                      (setup.held ? ", held records" : "") + " after " +
+                      (setup.held ? ", held records" : "") + (setup.nothingBlocked ? ", nothing blocked" : "") +
+                      " after " +
                       std::to_string(std::chrono::duration_cast<microseconds>(delay).count()) + " us: ";
   if (!ending.ended) return where + "hangs";
   if (!WIFEXITED(ending.status)) return where + "ended by signal " + std::to_string(WTERMSIG(ending.status));
@@ -257,6 +302,34 @@ TEST(ControlStress, EventAtTheVeryStartEndsBeforeTheReportWithItsStatus) {
       EXPECT_FALSE(inTheWait) << "Ctrl+C at the start must end with 130";
     }
   }
+}
+
+// Started as a shell starts it, with nothing blocked, and let go after its
+// first instructions (under a tracer, stepped one instruction at a time):
+// an event in the next millisecond and a half, while the program is still
+// setting itself up, ends the run as it does later (message 200, status 1
+// or 2, 130 for Ctrl+C), never by the signal's default action. Only a
+// signal sent while the system is still loading the program (before its
+// first instruction) cannot be held by it, so the test starts after that.
+TEST(ControlStress, EventInTheFirstMillisecondsWithNothingBlockedByTheStarter) {
+#ifdef QMR_SANITIZED_BUILD
+  GTEST_SKIP() << "the sanitizers' build is linked dynamically: its loader runs before the program's "
+                  "first instruction, and its holding starts later";
+#else
+  constexpr int kEarlyRuns = 60;
+  std::vector<std::string> failures;
+  std::mt19937 random(20261215);
+  for (int run = 0; run < kEarlyRuns; ++run) {
+    const Event& event = kEvents[run % 3];
+    const auto delay = microseconds(std::uniform_int_distribution<long>(0, 1500)(random));
+    bool inTheWait = false;
+    const std::string failure = CheckRun(event, delay, inTheWait, RunSetup{.nothingBlocked = true});
+    if (failure == kNoTracing) GTEST_SKIP() << "this system does not let the test trace its child";
+    if (!failure.empty()) failures.push_back("run " + std::to_string(run) + ", " + failure);
+  }
+  for (std::size_t i = 0; i < std::min<std::size_t>(failures.size(), 10); ++i) ADD_FAILURE() << failures[i];
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << kEarlyRuns << " runs failed";
+#endif
 }
 
 }  // namespace

@@ -65,10 +65,11 @@ RunResult RunUnderAShell(const TempDir& dir, const std::function<void(Terminal&,
 
 // Sent from outside, a signal ends the run by itself, even one the process
 // also meets as its own: a fault signal sent with kill is no processor
-// exception, the parking signal from another process no request to park.
+// exception, the parking signal from another process no request to park,
+// SIGPIPE and SIGXFSZ sent with kill no failed write.
 TEST(Termination, OtherEndingSignalsInTheWaitRestoreTheTerminalAndEndByTheSignal) {
   for (int signal : {SIGUSR1, SIGALRM, SIGPWR, SIGRTMIN + 1, SIGABRT, SIGSYS, SIGTRAP, SIGSEGV, SIGBUS,
-                     SIGFPE, SIGILL, SIGRTMIN}) {
+                     SIGFPE, SIGILL, SIGRTMIN, SIGPIPE, SIGXFSZ}) {
     SCOPED_TRACE(::testing::Message() << "signal " << signal);
     TempDir dir;
     const RunResult run = RunUnderAShell(dir, [&](Terminal&, pid_t pid) { ::kill(pid, signal); });
@@ -81,6 +82,21 @@ TEST(Termination, OtherEndingSignalsInTheWaitRestoreTheTerminalAndEndByTheSignal
     EXPECT_TRUE(FlagOn(after, "echo")) << after;
     EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
   }
+}
+
+// The system's own SIGPIPE, for a console line written into a pipe nobody
+// reads any more, is no signal from outside: the write fails and the run
+// ends with the error it reports.
+TEST(Termination, AClosedPipeOnStandardOutputIsAWriteErrorNotTheSignal) {
+  TempDir dir;
+  RunOptions options = OnTerminal(
+      {"/bin/sh", "-c", "{ sleep 0.3; " + std::string(QMR_BINARY) + "; echo \"status=$?\" >&2; } | true"});
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_FALSE(run.timedOut) << run.terminal << run.err;
+  EXPECT_NE(run.err.find("trovik: severe (38): error during write, unit -1, file CONOUT$"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("status=38"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFileBytes(dir / kResultFile), ExpectedReport());
 }
 
 #if defined(__SANITIZE_ADDRESS__)

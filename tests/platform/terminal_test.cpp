@@ -196,6 +196,27 @@ TEST(Terminal, WithoutADescriptorForTheTerminalTheStandardInputIsTheConsoleInput
   EXPECT_EQ(child.text, "open\n-icanon -echo isig\n2\nicanon echo isig\n");
 }
 
+// `setsid qmr &` at a shell's prompt: the standard handles are still the
+// shell's terminal, but it is no longer this process's. Nothing typed there
+// is meant for it, and the shell's mode is not its to change.
+TEST(Terminal, AStandardHandleOnAnotherSessionsTerminalIsNoConsoleInput) {
+  const ChildReport child = InChild(true, "", [] {
+    // The terminal's session leader cannot leave its session; a child can.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::setsid() < 0) Say("setsid failed");
+      Say(PrepareConsoleInput() ? "open" : "none");
+      Say(ConsoleInputAbsent() ? "absent" : "present");
+      Say(ModeOf(STDIN_FILENO));
+      _exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  });
+  EXPECT_TRUE(child.exited);
+  EXPECT_EQ(child.text, "none\nabsent\nicanon echo isig\n");
+}
+
 // Only a terminal whose other side has gone counts as hung up; a live one,
 // a file, a pipe and a handle that is not open do not.
 TEST(Terminal, HungUpOnlyOnceTheOtherSideOfTheTerminalHasGone) {
