@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "conversion/decimal_to_binary_exact.h"
+#include "conversion/decimal_to_binary_fast.h"
+#include "conversion/decimal_to_binary_wide.h"
 #include "conversion/trimmed_decimal.h"
 #include "numeric/binary_round_pack.h"
 
@@ -24,6 +26,57 @@ constexpr Binary128Rounding BinaryRoundingOf(RoundingMode mode) {
 
 RealValue ValueOf(RealKind kind, const PackedBinary& packed) { return RealValue{kind, FromBits(packed.bits)}; }
 
+// The kind's own bounds, within decimal_bounds': 10^p at or above them
+// overflows in every direction (3.4e38, 1.8e308 and 1.2e4932 are the largest
+// finite values); 10^(p+1) at or below them lies under half the smallest
+// subnormal (7.0e-46, 2.5e-324 and 3.2e-4966).
+constexpr std::int32_t OverflowLeadingPower(RealKind kind) {
+  switch (kind) {
+    case RealKind::Binary32: return 39;
+    case RealKind::Binary64: return 309;
+    case RealKind::Binary128: break;
+  }
+  return 4933;
+}
+constexpr std::int32_t TinyLeadingPower(RealKind kind) {
+  switch (kind) {
+    case RealKind::Binary32: return -46;
+    case RealKind::Binary64: return -324;
+    case RealKind::Binary128: break;
+  }
+  return -4966;
+}
+static_assert(OverflowLeadingPower(RealKind::Binary128) <= decimal_bounds::kOverflowLeadingPower);
+static_assert(TinyLeadingPower(RealKind::Binary128) >= decimal_bounds::kTinyLeadingPower);
+
+// Up to nineteen digits, which never overflow 64 bits.
+std::uint64_t DigitsValue(const char* digits, std::size_t count) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < count; ++i) v = v * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+  return v;
+}
+
+// The paths that may decline, for a significand of at most 38 digits.
+bool ConvertShort(const TrimmedDecimal& decimal, RealKind kind, RealFormat format, Binary128Rounding rounding,
+                  PackedBinary& packed) {
+  const std::size_t count = decimal.digits.size();
+  if (count <= 19) {
+    const std::uint64_t w = DigitsValue(decimal.digits.data(), count);
+    if (kind != RealKind::Binary128 &&
+        DecimalToBinaryFast(decimal.negative, w, decimal.exponent, format, rounding, packed)) {
+      return true;
+    }
+    return DecimalToBinaryWide(decimal.negative, w, decimal.exponent, format, rounding, packed);
+  }
+  if (count <= 38) {
+    const std::size_t high = count - 19;
+    const uint128 w = static_cast<uint128>(DigitsValue(decimal.digits.data(), high)) * 10'000'000'000'000'000'000ull +
+                      DigitsValue(decimal.digits.data() + high, 19);
+    return DecimalToBinaryWide(decimal.negative, w, decimal.exponent, format, rounding, packed);
+  }
+  return false;
+}
+
 }  // namespace
 
 RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMode mode) noexcept {
@@ -39,10 +92,10 @@ RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMo
   // In 128 bits, so that no exponent and no length can overflow it.
   const __int128 leadingPower = static_cast<__int128>(number.exponent) +
                                 static_cast<__int128>(digits.size() - 1 - first);
-  if (leadingPower >= decimal_bounds::kOverflowLeadingPower) {
+  if (leadingPower >= OverflowLeadingPower(kind)) {
     return ValueOf(kind, RoundPackBinary(format, number.negative, 17000, 1, false, rounding));
   }
-  if (leadingPower < decimal_bounds::kTinyLeadingPower) {
+  if (leadingPower < TinyLeadingPower(kind)) {
     // Any value strictly between zero and a quarter of the smallest
     // subnormal rounds alike; this one stands for it.
     return ValueOf(kind, RoundPackBinary(format, number.negative, -17200, static_cast<uint128>(1) << 127, true,
@@ -59,6 +112,8 @@ RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMo
   }
   decimal.digits = digits.substr(first, kept);
   decimal.exponent = static_cast<std::int32_t>(leadingPower + 1 - static_cast<__int128>(kept));
+  PackedBinary packed;
+  if (!decimal.truncated && ConvertShort(decimal, kind, format, rounding, packed)) return ValueOf(kind, packed);
   return ValueOf(kind, DecimalToBinaryExact(decimal, format, rounding));
 }
 
