@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "conversion/decimal_to_binary_exact.h"
 #include "conversion/decimal_to_binary_fast.h"
@@ -49,10 +50,21 @@ constexpr std::int32_t TinyLeadingPower(RealKind kind) {
 static_assert(OverflowLeadingPower(RealKind::Binary128) <= decimal_bounds::kOverflowLeadingPower);
 static_assert(TinyLeadingPower(RealKind::Binary128) >= decimal_bounds::kTinyLeadingPower);
 
+// Eight digits at once: the bytes' low nibbles, combined pairwise into
+// two-digit, four-digit and eight-digit numbers by three multiplications.
+std::uint64_t EightDigits(const char* digits) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, digits, 8);
+  chunk = ((chunk & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+  chunk = ((chunk & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+  return ((chunk & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+}
+
 // Up to nineteen digits, which never overflow 64 bits.
 std::uint64_t DigitsValue(const char* digits, std::size_t count) {
   std::uint64_t v = 0;
-  for (std::size_t i = 0; i < count; ++i) v = v * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+  for (; count >= 8; count -= 8, digits += 8) v = v * 100'000'000 + EightDigits(digits);
+  for (; count > 0; --count) v = v * 10 + static_cast<std::uint64_t>(*digits++ - '0');
   return v;
 }
 
@@ -83,11 +95,13 @@ RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMo
   const RealFormat format = FormatOf(kind);
   const Binary128Rounding rounding = BinaryRoundingOf(mode);
   const std::string_view digits = number.digits;
-  const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string_view::npos) {
+  std::size_t first = 0;
+  while (first < digits.size() && digits[first] == '0') ++first;
+  if (first == digits.size()) {
     return ValueOf(kind, RoundPackBinary(format, number.negative, 0, 0, false, rounding));
   }
-  const std::size_t last = digits.find_last_not_of('0');
+  std::size_t last = digits.size() - 1;
+  while (digits[last] == '0') --last;
   const std::size_t count = last - first + 1;
   // In 128 bits, so that no exponent and no length can overflow it.
   const __int128 leadingPower = static_cast<__int128>(number.exponent) +

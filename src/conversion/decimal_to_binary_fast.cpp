@@ -1,5 +1,6 @@
 #include "conversion/decimal_to_binary_fast.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <iterator>
@@ -10,6 +11,17 @@ namespace {
 #include "digits/powers_of_ten_128_table.inc"
 
 static_assert(std::size(kTenPowers128) == kMaxTenPower - kMinTenPower + 1);
+
+// 5^0 .. 5^27, the powers of five below 2^64.
+constexpr auto kPowersOfFive64 = [] {
+  std::array<std::uint64_t, 28> powers{};
+  std::uint64_t p = 1;
+  for (std::uint64_t& power : powers) {
+    power = p;
+    p *= 5;
+  }
+  return powers;
+}();
 }  // namespace
 
 // Why one product suffices. With w' = w x 2^s normalised to [2^63, 2^64) and
@@ -40,6 +52,15 @@ bool DecimalToBinaryFast(bool negative, std::uint64_t w, std::int32_t q, RealFor
   if (q >= 0 && q <= kLastExactTenPower) {
     sticky = (p0 | p1) != 0;
   } else if (p1 == ~std::uint64_t{0}) {
+    // Close to a whole number of units: typically a value that binary holds
+    // exactly, such as 1.25 (w x 10^q = (w / 5^-q) x 2^q when 5^-q divides w).
+    if (q < 0 && q >= -27) {
+      const std::uint64_t five = kPowersOfFive64[static_cast<std::size_t>(-q)];
+      if (w % five == 0) {
+        result = RoundPackBinary(format, negative, q, w / five, false, mode);
+        return true;
+      }
+    }
     return false;
   }
   result = RoundPackBinary(format, negative, t.e - s + 128, top, sticky, mode);

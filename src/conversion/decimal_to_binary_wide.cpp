@@ -75,6 +75,16 @@ bool DecimalToBinaryWide(bool negative, uint128 w, std::int32_t q, RealFormat fo
   if (t.exact) {
     sticky = (p[0] | p[1] | p[2] | p[3] | p[4]) != 0;
   } else if (p[4] == ~Limb{0}) {
+    // Close to a whole number of units: typically a value that binary holds
+    // exactly (w x 10^q = (w / 5^-q) x 2^q when 5^-q divides w).
+    if (q < 0 && q >= -55) {
+      uint128 divisor = 1;
+      for (std::int32_t i = 0; i < -q; ++i) divisor *= 5;
+      if (w % divisor == 0) {
+        result = RoundPackBinary(format, negative, q, w / divisor, false, mode);
+        return true;
+      }
+    }
     return false;
   }
   const uint128 top = (static_cast<uint128>(p[6]) << 64) | p[5];
