@@ -52,7 +52,7 @@ static_assert(TinyLeadingPower(RealKind::Binary128) >= decimal_bounds::kTinyLead
 
 // Eight digits at once: the bytes' low nibbles, combined pairwise into
 // two-digit, four-digit and eight-digit numbers by three multiplications.
-std::uint64_t EightDigits(const char* digits) {
+[[gnu::always_inline]] inline std::uint64_t EightDigits(const char* digits) {
   std::uint64_t chunk;
   std::memcpy(&chunk, digits, 8);
   chunk = ((chunk & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
@@ -61,7 +61,7 @@ std::uint64_t EightDigits(const char* digits) {
 }
 
 // Up to nineteen digits, which never overflow 64 bits.
-std::uint64_t DigitsValue(const char* digits, std::size_t count) {
+[[gnu::always_inline]] inline std::uint64_t DigitsValue(const char* digits, std::size_t count) {
   std::uint64_t v = 0;
   for (; count >= 8; count -= 8, digits += 8) v = v * 100'000'000 + EightDigits(digits);
   for (; count > 0; --count) v = v * 10 + static_cast<std::uint64_t>(*digits++ - '0');
@@ -74,8 +74,12 @@ bool ConvertShort(const TrimmedDecimal& decimal, RealKind kind, RealFormat forma
   const std::size_t count = decimal.digits.size();
   if (count <= 19) {
     const std::uint64_t w = DigitsValue(decimal.digits.data(), count);
-    if (kind != RealKind::Binary128 &&
-        DecimalToBinaryFast(decimal.negative, w, decimal.exponent, format, rounding, packed)) {
+    if (kind == RealKind::Binary64 &&
+        DecimalToBinaryFast<FormatOf(RealKind::Binary64)>(decimal.negative, w, decimal.exponent, rounding, packed)) {
+      return true;
+    }
+    if (kind == RealKind::Binary32 &&
+        DecimalToBinaryFast<FormatOf(RealKind::Binary32)>(decimal.negative, w, decimal.exponent, rounding, packed)) {
       return true;
     }
     return DecimalToBinaryWide(decimal.negative, w, decimal.exponent, format, rounding, packed);
@@ -95,6 +99,18 @@ RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMo
   const RealFormat format = FormatOf(kind);
   const Binary128Rounding rounding = BinaryRoundingOf(mode);
   const std::string_view digits = number.digits;
+  if (kind != RealKind::Binary128 && digits.size() <= 19 && number.exponent >= -1000 && number.exponent <= 1000) {
+    // The common case: no trimming needed, for leading and trailing zeros
+    // change neither the fast path's product nor its proof.
+    const std::uint64_t w = DigitsValue(digits.data(), digits.size());
+    const auto q = static_cast<std::int32_t>(number.exponent);
+    PackedBinary packed;
+    if (w != 0 && (kind == RealKind::Binary64
+                       ? DecimalToBinaryFast<FormatOf(RealKind::Binary64)>(number.negative, w, q, rounding, packed)
+                       : DecimalToBinaryFast<FormatOf(RealKind::Binary32)>(number.negative, w, q, rounding, packed))) {
+      return ValueOf(kind, packed);
+    }
+  }
   std::size_t first = 0;
   while (first < digits.size() && digits[first] == '0') ++first;
   if (first == digits.size()) {
