@@ -93,24 +93,12 @@ bool ConvertShort(const TrimmedDecimal& decimal, RealKind kind, RealFormat forma
   return false;
 }
 
-}  // namespace
-
-RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMode mode) noexcept {
+// Everything but the common case: trimming, the bounds, the wide path and
+// the exact one. Kept out of line so that the common case's frame stays small.
+[[gnu::noinline]] RealValue ConvertInGeneral(const DecimalNumber& number, RealKind kind,
+                                            Binary128Rounding rounding) {
   const RealFormat format = FormatOf(kind);
-  const Binary128Rounding rounding = BinaryRoundingOf(mode);
   const std::string_view digits = number.digits;
-  if (kind != RealKind::Binary128 && digits.size() <= 19 && number.exponent >= -1000 && number.exponent <= 1000) {
-    // The common case: no trimming needed, for leading and trailing zeros
-    // change neither the fast path's product nor its proof.
-    const std::uint64_t w = DigitsValue(digits.data(), digits.size());
-    const auto q = static_cast<std::int32_t>(number.exponent);
-    PackedBinary packed;
-    if (w != 0 && (kind == RealKind::Binary64
-                       ? DecimalToBinaryFast<FormatOf(RealKind::Binary64)>(number.negative, w, q, rounding, packed)
-                       : DecimalToBinaryFast<FormatOf(RealKind::Binary32)>(number.negative, w, q, rounding, packed))) {
-      return ValueOf(kind, packed);
-    }
-  }
   std::size_t first = 0;
   while (first < digits.size() && digits[first] == '0') ++first;
   if (first == digits.size()) {
@@ -145,6 +133,26 @@ RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMo
   PackedBinary packed;
   if (!decimal.truncated && ConvertShort(decimal, kind, format, rounding, packed)) return ValueOf(kind, packed);
   return ValueOf(kind, DecimalToBinaryExact(decimal, format, rounding));
+}
+
+}  // namespace
+
+RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMode mode) noexcept {
+  const Binary128Rounding rounding = BinaryRoundingOf(mode);
+  const std::string_view digits = number.digits;
+  if (kind != RealKind::Binary128 && digits.size() <= 19 && number.exponent >= -1000 && number.exponent <= 1000) {
+    // The common case: no trimming needed, for leading and trailing zeros
+    // change neither the fast path's product nor its proof.
+    const std::uint64_t w = DigitsValue(digits.data(), digits.size());
+    const auto q = static_cast<std::int32_t>(number.exponent);
+    PackedBinary packed;
+    if (w != 0 && (kind == RealKind::Binary64
+                       ? DecimalToBinaryFast<FormatOf(RealKind::Binary64)>(number.negative, w, q, rounding, packed)
+                       : DecimalToBinaryFast<FormatOf(RealKind::Binary32)>(number.negative, w, q, rounding, packed))) {
+      return ValueOf(kind, packed);
+    }
+  }
+  return ConvertInGeneral(number, kind, rounding);
 }
 
 }  // namespace qmr
