@@ -1,5 +1,6 @@
 #include "conversion/decimal_to_binary.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -51,26 +52,29 @@ constexpr std::int32_t TinyLeadingPower(RealKind kind) {
 static_assert(OverflowLeadingPower(RealKind::Binary128) <= decimal_bounds::kOverflowLeadingPower);
 static_assert(TinyLeadingPower(RealKind::Binary128) >= decimal_bounds::kTinyLeadingPower);
 
-// Eight digits at once: the bytes' low nibbles, combined pairwise into
-// two-digit, four-digit and eight-digit numbers by three multiplications.
-[[gnu::always_inline]] inline std::uint64_t EightDigits(const char* digits) {
-  std::uint64_t chunk;
-  std::memcpy(&chunk, digits, 8);
+// Eight digits loaded as one word, the first in the lowest byte: their low
+// nibbles combined pairwise into two-digit, four-digit and eight-digit
+// numbers by three multiplications. A zero byte reads as a zero digit.
+static_assert(std::endian::native == std::endian::little);
+[[gnu::always_inline]] inline std::uint64_t CombineEightDigits(std::uint64_t chunk) {
   chunk = ((chunk & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
   chunk = ((chunk & 0x00FF00FF00FF00FF) * 6553601) >> 16;
   return ((chunk & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
 }
 
-// The last k digits (1 <= k <= 8) of the eight that end at `end`: the
-// bytes before them are cleared, and a cleared byte reads as a zero digit.
+[[gnu::always_inline]] inline std::uint64_t EightDigits(const char* digits) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, digits, 8);
+  return CombineEightDigits(chunk);
+}
+
+// The last k digits (1 <= k <= 8) of the eight that end at `end`, the bytes
+// before them cleared.
 [[gnu::always_inline]] inline std::uint64_t LastDigits(const char* end, std::size_t k) {
   std::uint64_t chunk;
   std::memcpy(&chunk, end - 8, 8);
   const unsigned cleared = static_cast<unsigned>(8 - k) * 8;
-  chunk = cleared == 0 ? chunk : chunk & ~((std::uint64_t{1} << cleared) - 1);
-  chunk = ((chunk & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
-  chunk = ((chunk & 0x00FF00FF00FF00FF) * 6553601) >> 16;
-  return ((chunk & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+  return CombineEightDigits(cleared == 0 ? chunk : chunk & ~((std::uint64_t{1} << cleared) - 1));
 }
 
 // Up to nineteen digits, which never overflow 64 bits. From eight digits
