@@ -65,7 +65,7 @@ void EditStreamThroughPipes(benchmark::State& state) {
     close(in[0]);
     writer.join();
     reader.join();
-    if (outcome.anyError || outcome.writeFailed) state.SkipWithError("an answer failed");
+    if (outcome.anyError || outcome.WriteFailed()) state.SkipWithError("an answer failed");
     answered += kLines;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(answered));
