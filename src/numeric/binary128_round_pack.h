@@ -1,18 +1,16 @@
 #pragma once
-// The one place where binary128 results are rounded and encoded. Every
-// binary128 operation computes its exact result (or enough of it) as an
-// integer significand and a power of two and hands it here, so rounding,
-// gradual underflow, overflow and the IEEE flags are decided in one routine
-// for every operation and every rounding direction.
+// Where binary128 results are rounded and encoded. Every binary128 operation
+// computes its exact result (or enough of it) as an integer significand and a
+// power of two and hands it here, so rounding, gradual underflow, overflow and
+// the IEEE flags are decided in one routine for every operation and every
+// rounding direction; the rule itself is RoundPackBinary
+// (binary_round_pack.h), which every kind's results share.
 #include <cstdint>
 
 #include "numeric/binary128.h"
+#include "numeric/binary_round_pack.h"
 
 namespace qmr {
-
-// The order matches the rounding field of the x87 control word and of MXCSR;
-// the directions are named as the decimal RoundingMode names them.
-enum class Binary128Rounding : std::uint8_t { NearestEven, Down, Up, TowardZero };
 
 // The rounding direction held in bits 10-11 of an x87 control word.
 Binary128Rounding RoundingFromX87ControlWord(std::uint16_t controlWord);

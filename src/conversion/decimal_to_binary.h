@@ -1,0 +1,34 @@
+#pragma once
+// Decimal to binary: a decimal number correctly rounded to binary32, binary64
+// or binary128 in any of the five rounding directions.
+//
+// Example: digits "1", exponent -1 (0.1) to binary64 gives 3FB999999999999A
+// in NearestEven, NearestAway and Up, and 3FB9999999999999 in TowardZero and
+// Down; digits "1", exponent -400 to binary64 (far below the smallest
+// subnormal) gives +0 in NearestEven, NearestAway, TowardZero and Down, and
+// the smallest subnormal (0000000000000001) in Up.
+#include <cstdint>
+#include <string_view>
+
+#include "digits/digit_request.h"
+#include "numeric/real_value.h"
+
+namespace qmr {
+
+// value = (-1)^negative x D x 10^exponent, where D is `digits` read as a
+// decimal integer ('0'..'9' only; leading and trailing zeros allowed; any
+// length; empty means zero).
+struct DecimalNumber {
+  bool negative = false;
+  std::string_view digits;
+  std::int64_t exponent = 0;
+};
+
+// The value correctly rounded to `kind` in `mode` (RoundingMode from
+// digits/digit_request.h: NearestEven, TowardZero, Up, Down, NearestAway).
+// Overflow gives infinity or the largest finite value as the mode requires,
+// underflow a (signed) zero or the smallest subnormal as the mode requires;
+// a zero keeps its sign. Never allocates, never throws; any exponent.
+RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMode mode) noexcept;
+
+}  // namespace qmr

@@ -1,0 +1,164 @@
+#pragma once
+// The one rounding rule for binary results of every kind. A result computed
+// exactly (or with what lies below its kept bits folded into a sticky bit) is
+// handed here as sign, significand and power of two, and comes back as the
+// encoding of binary32, binary64 or binary128, rounded in one of five
+// directions, with gradual underflow and overflow decided here. The binary128
+// operations reach it through RoundPackBinary128, which also raises the IEEE
+// flags this routine reports; the decimal-to-binary conversion reads the
+// report and raises nothing.
+//
+// Header-inline: the conversion's fast paths call it with a constant format,
+// and a call through memory would cost as much as their whole computation.
+#include <cassert>
+#include <cstdint>
+
+#include "numeric/binary128.h"
+#include "numeric/real_value.h"
+
+namespace qmr {
+
+// The first four follow the rounding field of the x87 control word and of
+// MXCSR; NearestAway (ties away from zero) has no encoding there. Up rounds
+// toward +infinity and Down toward -infinity.
+enum class Binary128Rounding : std::uint8_t { NearestEven, Down, Up, TowardZero, NearestAway };
+
+struct PackedBinary {
+  uint128 bits = 0;       // the encoding, sign included, in the low storageBits bits
+  bool inexact = false;   // the result differs from the exact value
+  bool underflow = false; // tiny after rounding, and inexact
+  bool overflow = false;  // the exact value lies beyond the largest finite value after rounding
+};
+
+namespace round_pack_detail {
+
+struct Rounded {
+  uint128 value;
+  bool inexact;
+};
+
+// significand / 2^shift rounded to an integer in the given direction; the
+// sticky fraction lies below every bit of the significand.
+[[gnu::always_inline]] inline Rounded ShiftRightRound(uint128 significand, std::int64_t shift, bool sticky,
+                                                      bool negative, Binary128Rounding mode) {
+  if (shift <= 0) {
+    assert(!sticky);
+    return {significand << -shift, false};
+  }
+  uint128 kept = 0;
+  bool half = false;
+  bool belowHalf = sticky;
+  if (shift < 128) {
+    kept = significand >> shift;
+    half = ((significand >> (shift - 1)) & 1) != 0;
+    belowHalf = belowHalf || (significand & ((static_cast<uint128>(1) << (shift - 1)) - 1)) != 0;
+  } else if (shift == 128) {
+    half = (significand >> 127) != 0;
+    belowHalf = belowHalf || (significand << 1) != 0;
+  } else {
+    belowHalf = belowHalf || significand != 0;
+  }
+  const bool inexact = half || belowHalf;
+  bool up = false;
+  switch (mode) {
+    case Binary128Rounding::NearestEven: up = half && (belowHalf || (kept & 1) != 0); break;
+    case Binary128Rounding::Down: up = inexact && negative; break;
+    case Binary128Rounding::Up: up = inexact && !negative; break;
+    case Binary128Rounding::TowardZero: break;
+    case Binary128Rounding::NearestAway: up = half; break;
+  }
+  return {kept + (up ? 1 : 0), inexact};
+}
+
+// Beyond the largest finite value: infinity, or the largest finite value
+// when the direction points back toward zero.
+[[gnu::always_inline]] inline uint128 OverflowMagnitude(RealFormat format, bool negative, Binary128Rounding mode) {
+  bool toInfinity = true;
+  switch (mode) {
+    case Binary128Rounding::NearestEven:
+    case Binary128Rounding::NearestAway: break;
+    case Binary128Rounding::TowardZero: toInfinity = false; break;
+    case Binary128Rounding::Up: toInfinity = !negative; break;
+    case Binary128Rounding::Down: toInfinity = negative; break;
+  }
+  const uint128 infinity = ((static_cast<uint128>(1) << format.exponentBits) - 1) << format.fractionBits;
+  return toInfinity ? infinity : infinity - 1;
+}
+
+}  // namespace round_pack_detail
+
+// Rounds (-1)^negative * (significand + f) * 2^exponent to the format, where
+// the fraction f is 0 when `sticky` is false and strictly between 0 and 1
+// when it is true. With `sticky` set, the significand must be at least
+// 2^(fractionBits + 1) so that the bit deciding a tie is one of its own bits;
+// callers keep two or more bits below the ones they need, or fold what they
+// drop into `sticky`. A zero significand gives a zero with the given sign.
+//
+// Example (binary64): significand 2^54 + 2, exponent -54, no sticky, is
+// 1 + 2^-53, a tie between 1 and 1 + 2^-52: NearestEven and TowardZero give
+// 1 (3FF0000000000000), NearestAway and Up give 1 + 2^-52 (3FF0000000000001).
+[[gnu::always_inline]] inline PackedBinary RoundPackBinary(RealFormat format, bool negative, std::int32_t exponent,
+                                                           uint128 significand, bool sticky,
+                                                           Binary128Rounding mode) {
+  using round_pack_detail::ShiftRightRound;
+  const std::int64_t bias = format.exponentBias;
+  const std::int64_t minNormalExponent = 1 - bias;
+  const std::int64_t maxFiniteExponent = bias;
+  const std::int64_t subnormalLsbExponent = minNormalExponent - format.fractionBits;
+  const uint128 hiddenBit = static_cast<uint128>(1) << format.fractionBits;
+  const uint128 sign = negative ? static_cast<uint128>(1) << (format.storageBits - 1) : 0;
+  assert(!sticky || significand >= (hiddenBit << 1));
+
+  PackedBinary result;
+  if (significand == 0) {
+    result.bits = sign;
+    return result;
+  }
+  // Exponent of the leading bit of the exact value, and of the last bit the
+  // result can hold: fractionBits below the leading bit, but never below the
+  // last bit of the subnormals.
+  const std::int64_t leading = static_cast<std::int64_t>(exponent) + BitLength(significand) - 1;
+  if (leading > maxFiniteExponent) {
+    result.bits = sign | round_pack_detail::OverflowMagnitude(format, negative, mode);
+    result.inexact = result.overflow = true;
+    return result;
+  }
+  std::int64_t lsb = leading - format.fractionBits;
+  if (lsb < subnormalLsbExponent) lsb = subnormalLsbExponent;
+
+  const round_pack_detail::Rounded r = ShiftRightRound(significand, lsb - exponent, sticky, negative, mode);
+  uint128 q = r.value;
+  if ((q >> (format.fractionBits + 1)) != 0) {  // rounding carried into a new leading bit
+    q >>= 1;
+    ++lsb;
+  }
+
+  uint128 bits = q;  // subnormal or zero: biased exponent 0
+  if (q >= hiddenBit) {
+    const std::int64_t resultExponent = lsb + format.fractionBits;
+    if (resultExponent > maxFiniteExponent) {
+      result.bits = sign | round_pack_detail::OverflowMagnitude(format, negative, mode);
+      result.inexact = result.overflow = true;
+      return result;
+    }
+    bits = (static_cast<uint128>(resultExponent + bias) << format.fractionBits) | (q - hiddenBit);
+  }
+
+  if (r.inexact) {
+    result.inexact = true;
+    // Tininess is judged after rounding, as the x86 units do: a value just
+    // below the smallest normal that rounds up to it at full precision is
+    // not tiny.
+    bool tiny = leading < minNormalExponent;
+    if (leading == minNormalExponent - 1) {
+      const round_pack_detail::Rounded unbounded =
+          ShiftRightRound(significand, leading - format.fractionBits - exponent, sticky, negative, mode);
+      if ((unbounded.value >> (format.fractionBits + 1)) != 0) tiny = false;
+    }
+    result.underflow = tiny;
+  }
+  result.bits = sign | bits;
+  return result;
+}
+
+}  // namespace qmr
