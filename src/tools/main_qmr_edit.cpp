@@ -54,13 +54,13 @@ int Run(int argc, char** argv) {
   }
   // Someone typing at qmr-edit would otherwise meet a silent wait.
   if (qmr::platform::IsTerminal(kStandardInput)) {
-    Complain(
-        "qmr-edit: type a request a line, such as ES15.6 0.1 (qmr-edit --help for more); Ctrl+D ends\n");
+    Complain("qmr-edit: type a request a line, such as ES15.6 0.1 (qmr-edit --help for more); Ctrl+D ends\n");
   }
   RequestAnswerer answerer(commandLine.settings);
   const StreamOutcome outcome = AnswerRequestStream(kStandardInput, kStandardOutput, answerer);
   if (outcome.WriteFailed()) {
-    Complain("qmr-edit: cannot write the answers: " + qmr::platform::SystemErrorText(outcome.writeError) + "\n");
+    Complain("qmr-edit: cannot write the answers: " + qmr::platform::SystemErrorText(outcome.writeError) +
+             "\n");
     return kSomeErrors;
   }
   return outcome.anyError ? kSomeErrors : kAllAnswered;

@@ -44,10 +44,10 @@ StreamOutcome AnswerRequestStream(int in, int out, RequestAnswerer& answerer) {
   // are ever touched.
   const std::unique_ptr<char[]> buffer(new char[kMaxRequestLine + kReadSize]);
   char* const data = buffer.get();
-  std::size_t held = 0;       // bytes of an unfinished line at the buffer's start
-  bool skipping = false;      // inside a line too long to hold
-  std::string tooLongStart;   // that line's first bytes, for its answer
-  std::string answers;        // not yet written
+  std::size_t held = 0;      // bytes of an unfinished line at the buffer's start
+  bool skipping = false;     // inside a line too long to hold
+  std::string tooLongStart;  // that line's first bytes, for its answer
+  std::string answers;       // not yet written
   answers.reserve(kWriteSize + 4096);
   const auto flush = [&] {
     if (outcome.writeError == 0) outcome.writeError = WriteAll(out, answers);

@@ -19,7 +19,7 @@ inline constexpr std::size_t kMaxRequestLine = std::size_t{1} << 20;
 
 struct StreamOutcome {
   bool anyError = false;  // some answer was an error, or the input could not be read
-  int writeError = 0;     // errno of the write that failed (EIO for one that wrote nothing); 0 when all went out
+  int writeError = 0;  // errno of the write that failed (EIO for one that wrote nothing); 0 when all went out
   bool WriteFailed() const { return writeError != 0; }
 };
 

@@ -148,8 +148,8 @@ bool IsExact(const ScannedNumber& n, const RealValue& value) {
 // stack.
 RealValue ConvertDecimal(RealKind kind, bool negative, const ScannedNumber& n) {
   const auto convert = [&](std::string_view digits) {
-    return DecimalToBinary({negative, digits, n.exponent - static_cast<std::int64_t>(n.fraction.size())}, kind,
-                           RoundingMode::NearestEven);
+    return DecimalToBinary({negative, digits, n.exponent - static_cast<std::int64_t>(n.fraction.size())},
+                           kind, RoundingMode::NearestEven);
   };
   if (n.fraction.empty()) return convert(n.integer);
   if (n.integer.empty()) return convert(n.fraction);

@@ -114,8 +114,9 @@ constexpr std::size_t kCap = std::size_t{1} << 20;
 // cap counts the bytes before the line end wherever the reads cut the line,
 // and a long last line without its line end is answered the same way.
 TEST(QmrEditBinary, RequestLinesAreCappedAtOneMebibyte) {
-  const std::string tooLong = "error: a request line is at most 1048576 bytes; this one is longer, starting \"F8.2 1" +
-                              std::string(34, ' ') + "...\"\n";
+  const std::string tooLong =
+      "error: a request line is at most 1048576 bytes; this one is longer, starting \"F8.2 1" +
+      std::string(34, ' ') + "...\"\n";
   const struct {
     std::string command;
     std::string output;
@@ -124,7 +125,8 @@ TEST(QmrEditBinary, RequestLinesAreCappedAtOneMebibyte) {
        "\"    1.00\"\n\"    2.00\"\n"},
       {"{ printf 'F8.2 1'; " + Repeated(kCap - 5, ' ') + "; printf '\\nF8.2 2\\n'; } | qmr-edit",
        tooLong + "\"    2.00\"\n"},
-      {"{ printf 'F8.2 2\\nF8.2 1'; " + Repeated(3 * kCap, ' ') + "; } | qmr-edit", "\"    2.00\"\n" + tooLong},
+      {"{ printf 'F8.2 2\\nF8.2 1'; " + Repeated(3 * kCap, ' ') + "; } | qmr-edit",
+       "\"    2.00\"\n" + tooLong},
   };
   for (const auto& c : cases) {
     const CommandRun run = RunCommand(c.command);
