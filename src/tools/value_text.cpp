@@ -71,7 +71,8 @@ std::optional<ScannedNumber> Scan(std::string_view body, std::string_view whole,
     return std::nullopt;
   };
   const bool hex = body.size() >= 2 && body[0] == '0' && Lower(body[1]) == 'x';
-  const auto isDigit = hex ? IsHexDigit : IsDigit;
+  // Decimal digits are told apart inline: the common case costs no call.
+  const auto isDigit = [hex](char c) { return IsDigit(c) || (hex && IsHexDigit(c)); };
   std::size_t at = hex ? 2 : 0;
   const auto digitsFrom = [&](std::size_t from) {
     for (; at < body.size() && isDigit(body[at]); ++at) n.zero = n.zero && body[at] == '0';
