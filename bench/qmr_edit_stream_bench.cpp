@@ -9,9 +9,12 @@
 // The values are m x 10^e with m in [1, 10) and |e| < 90, so that the
 // exponent has the two digits that C's %E and the ES field agree on.
 // stream/in_process runs qmr-edit's loop inside this process, without
-// start-up. Compare the contenders' times within one run.
+// start-up. Compare the contenders' times within one run; on a shared
+// machine the counter child_cpu_ms (the contender's own user and system
+// time, from wait4) is steadier than the wall time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,8 +49,10 @@ const std::string& Requests() {
 }
 
 // Feeds `input` to the command on its standard input and returns its
-// standard output; nothing when it cannot be started or does not exit 0.
-bool Filter(const std::vector<std::string>& argv, const std::string& input, std::string* output) {
+// standard output, and adds its processor time to `cpuSeconds`; false when
+// it cannot be started or does not exit 0.
+bool Filter(const std::vector<std::string>& argv, const std::string& input, std::string* output,
+            double* cpuSeconds = nullptr) {
   int in[2];
   int out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return false;
@@ -77,7 +82,12 @@ bool Filter(const std::vector<std::string>& argv, const std::string& input, std:
   close(out[0]);
   writer.join();
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (cpuSeconds != nullptr) {
+    *cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  }
   return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -99,10 +109,12 @@ void Stream(benchmark::State& state, int which) {
     state.SkipWithError("the filter's answers differ from qmr-edit's");
     return;
   }
+  double cpuSeconds = 0;
   for (auto _ : state) {
-    if (!Filter(Contender(which), requests, &output)) state.SkipWithError("the filter failed");
+    if (!Filter(Contender(which), requests, &output, &cpuSeconds)) state.SkipWithError("the filter failed");
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kLines);
+  state.counters["child_cpu_ms"] = benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 void StreamInProcess(benchmark::State& state) {
