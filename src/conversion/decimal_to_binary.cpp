@@ -1,12 +1,15 @@
 #include "conversion/decimal_to_binary.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "conversion/decimal_to_binary_exact.h"
 #include "conversion/decimal_to_binary_fast.h"
 #include "conversion/decimal_to_binary_wide.h"
 #include "conversion/trimmed_decimal.h"
+#include "digits/powers_of_ten_64.h"
 #include "numeric/binary_round_pack.h"
 
 namespace qmr {
@@ -49,11 +52,54 @@ constexpr std::int32_t TinyLeadingPower(RealKind kind) {
 static_assert(OverflowLeadingPower(RealKind::Binary128) <= decimal_bounds::kOverflowLeadingPower);
 static_assert(TinyLeadingPower(RealKind::Binary128) >= decimal_bounds::kTinyLeadingPower);
 
-// Up to nineteen digits, which never overflow 64 bits.
-std::uint64_t DigitsValue(const char* digits, std::size_t count) {
+// Eight digits loaded as one word, the first in the lowest byte: their low
+// nibbles combined pairwise into two-digit, four-digit and eight-digit
+// numbers by three multiplications. A zero byte reads as a zero digit.
+static_assert(std::endian::native == std::endian::little);
+[[gnu::always_inline]] inline std::uint64_t CombineEightDigits(std::uint64_t chunk) {
+  chunk = ((chunk & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+  chunk = ((chunk & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+  return ((chunk & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+}
+
+[[gnu::always_inline]] inline std::uint64_t EightDigits(const char* digits) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, digits, 8);
+  return CombineEightDigits(chunk);
+}
+
+// The last k digits (1 <= k <= 8) of the eight that end at `end`, the bytes
+// before them cleared.
+[[gnu::always_inline]] inline std::uint64_t LastDigits(const char* end, std::size_t k) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, end - 8, 8);
+  const unsigned cleared = static_cast<unsigned>(8 - k) * 8;
+  return CombineEightDigits(cleared == 0 ? chunk : chunk & ~((std::uint64_t{1} << cleared) - 1));
+}
+
+// Up to nineteen digits, which never overflow 64 bits. From eight digits
+// on, every byte is read in groups of eight without a loop: the last group
+// overlaps the ones before it and keeps only its own digits.
+[[gnu::always_inline]] inline std::uint64_t DigitsValue(const char* digits, std::size_t count) {
+  if (count >= 16) {
+    const std::uint64_t first = EightDigits(digits) * 100'000'000 + EightDigits(digits + 8);
+    if (count == 16) return first;
+    return first * kPowersOfTen64[count - 16] + LastDigits(digits + count, count - 16);
+  }
+  if (count >= 8) {
+    if (count == 8) return EightDigits(digits);
+    return EightDigits(digits) * kPowersOfTen64[count - 8] + LastDigits(digits + count, count - 8);
+  }
   std::uint64_t v = 0;
-  for (std::size_t i = 0; i < count; ++i) v = v * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+  for (; count > 0; --count) v = v * 10 + static_cast<std::uint64_t>(*digits++ - '0');
   return v;
+}
+
+// Up to 38 digits.
+uint128 WideDigitsValue(const char* digits, std::size_t count) {
+  if (count <= 19) return DigitsValue(digits, count);
+  const std::size_t high = count - 19;
+  return static_cast<uint128>(DigitsValue(digits, high)) * kPowersOfTen64[19] + DigitsValue(digits + high, 19);
 }
 
 // The paths that may decline, for a significand of at most 38 digits.
@@ -62,32 +108,36 @@ bool ConvertShort(const TrimmedDecimal& decimal, RealKind kind, RealFormat forma
   const std::size_t count = decimal.digits.size();
   if (count <= 19) {
     const std::uint64_t w = DigitsValue(decimal.digits.data(), count);
-    if (kind != RealKind::Binary128 &&
-        DecimalToBinaryFast(decimal.negative, w, decimal.exponent, format, rounding, packed)) {
+    if (kind == RealKind::Binary64 &&
+        DecimalToBinaryFast<FormatOf(RealKind::Binary64)>(decimal.negative, w, decimal.exponent, rounding, packed)) {
+      return true;
+    }
+    if (kind == RealKind::Binary32 &&
+        DecimalToBinaryFast<FormatOf(RealKind::Binary32)>(decimal.negative, w, decimal.exponent, rounding, packed)) {
       return true;
     }
     return DecimalToBinaryWide(decimal.negative, w, decimal.exponent, format, rounding, packed);
   }
   if (count <= 38) {
-    const std::size_t high = count - 19;
-    const uint128 w = static_cast<uint128>(DigitsValue(decimal.digits.data(), high)) * 10'000'000'000'000'000'000ull +
-                      DigitsValue(decimal.digits.data() + high, 19);
+    const uint128 w = WideDigitsValue(decimal.digits.data(), count);
     return DecimalToBinaryWide(decimal.negative, w, decimal.exponent, format, rounding, packed);
   }
   return false;
 }
 
-}  // namespace
-
-RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMode mode) noexcept {
+// Everything but the common case: trimming, the bounds, the wide path and
+// the exact one. Kept out of line so that the common case's frame stays small.
+[[gnu::noinline]] RealValue ConvertInGeneral(const DecimalNumber& number, RealKind kind,
+                                            Binary128Rounding rounding) {
   const RealFormat format = FormatOf(kind);
-  const Binary128Rounding rounding = BinaryRoundingOf(mode);
   const std::string_view digits = number.digits;
-  const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string_view::npos) {
+  std::size_t first = 0;
+  while (first < digits.size() && digits[first] == '0') ++first;
+  if (first == digits.size()) {
     return ValueOf(kind, RoundPackBinary(format, number.negative, 0, 0, false, rounding));
   }
-  const std::size_t last = digits.find_last_not_of('0');
+  std::size_t last = digits.size() - 1;
+  while (digits[last] == '0') --last;
   const std::size_t count = last - first + 1;
   // In 128 bits, so that no exponent and no length can overflow it.
   const __int128 leadingPower = static_cast<__int128>(number.exponent) +
@@ -115,6 +165,26 @@ RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMo
   PackedBinary packed;
   if (!decimal.truncated && ConvertShort(decimal, kind, format, rounding, packed)) return ValueOf(kind, packed);
   return ValueOf(kind, DecimalToBinaryExact(decimal, format, rounding));
+}
+
+}  // namespace
+
+RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMode mode) noexcept {
+  const Binary128Rounding rounding = BinaryRoundingOf(mode);
+  const std::string_view digits = number.digits;
+  if (kind != RealKind::Binary128 && digits.size() <= 19 && number.exponent >= -1000 && number.exponent <= 1000) {
+    // The common case: no trimming needed, for leading and trailing zeros
+    // change neither the fast path's product nor its proof.
+    const std::uint64_t w = DigitsValue(digits.data(), digits.size());
+    const auto q = static_cast<std::int32_t>(number.exponent);
+    PackedBinary packed;
+    if (w != 0 && (kind == RealKind::Binary64
+                       ? DecimalToBinaryFast<FormatOf(RealKind::Binary64)>(number.negative, w, q, rounding, packed)
+                       : DecimalToBinaryFast<FormatOf(RealKind::Binary32)>(number.negative, w, q, rounding, packed))) {
+      return ValueOf(kind, packed);
+    }
+  }
+  return ConvertInGeneral(number, kind, rounding);
 }
 
 }  // namespace qmr

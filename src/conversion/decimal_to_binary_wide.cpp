@@ -29,8 +29,10 @@ using Limb = std::uint64_t;
 // and a result at most 113, so every point where the rounding can change is
 // a whole number of those units, and every value in the interval rounds as
 // S with the sticky bit set.
-bool DecimalToBinaryWide(bool negative, uint128 w, std::int32_t q, RealFormat format, Binary128Rounding mode,
-                         PackedBinary& result) {
+namespace {
+
+template <RealFormat format>
+bool WideFor(bool negative, uint128 w, std::int32_t q, Binary128Rounding mode, PackedBinary& result) {
   const std::int32_t a = q >= 0 ? q / kTenPowerStep : -((-q + kTenPowerStep - 1) / kTenPowerStep);
   const std::int32_t b = q - a * kTenPowerStep;
   if (a < kMinTenPowerBlock || a > kMaxTenPowerBlock) return false;
@@ -75,11 +77,33 @@ bool DecimalToBinaryWide(bool negative, uint128 w, std::int32_t q, RealFormat fo
   if (t.exact) {
     sticky = (p[0] | p[1] | p[2] | p[3] | p[4]) != 0;
   } else if (p[4] == ~Limb{0}) {
+    // Close to a whole number of units: typically a value that binary holds
+    // exactly (w x 10^q = (w / 5^-q) x 2^q when 5^-q divides w).
+    if (q < 0 && q >= -55) {
+      uint128 divisor = 1;
+      for (std::int32_t i = 0; i < -q; ++i) divisor *= 5;
+      if (w % divisor == 0) {
+        result = RoundPackBinary<format>(negative, q, w / divisor, false, mode);
+        return true;
+      }
+    }
     return false;
   }
   const uint128 top = (static_cast<uint128>(p[6]) << 64) | p[5];
-  result = RoundPackBinary(format, negative, t.e + b - s + 320, top, sticky, mode);
+  result = RoundPackBinary<format>(negative, t.e + b - s + 320, top, sticky, mode);
   return true;
+}
+
+}  // namespace
+
+bool DecimalToBinaryWide(bool negative, uint128 w, std::int32_t q, RealFormat format, Binary128Rounding mode,
+                         PackedBinary& result) {
+  switch (format.storageBits) {
+    case 32: return WideFor<FormatOf(RealKind::Binary32)>(negative, w, q, mode, result);
+    case 64: return WideFor<FormatOf(RealKind::Binary64)>(negative, w, q, mode, result);
+    default: break;
+  }
+  return WideFor<FormatOf(RealKind::Binary128)>(negative, w, q, mode, result);
 }
 
 }  // namespace qmr

@@ -3,6 +3,8 @@
 #include <gmp.h>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <string>
 
 namespace qmr::test {
@@ -32,6 +34,18 @@ void SetUint128(mpz_ptr v, uint128 x) {
   mpz_set_ui(v, static_cast<unsigned long>(x >> 64));
   mpz_mul_2exp(v, v, 64);
   mpz_add_ui(v, v, static_cast<unsigned long>(static_cast<std::uint64_t>(x)));
+}
+
+// 10^n, computed once each: the sweeps ask for the same few thousand powers
+// millions of times.
+mpz_srcptr PowerOfTen(unsigned long n) {
+  static std::vector<std::unique_ptr<Mpz>> powers;
+  if (powers.size() <= n) powers.resize(n + 1);
+  if (!powers[n]) {
+    powers[n] = std::make_unique<Mpz>();
+    mpz_ui_pow_ui(powers[n]->get(), 10, n);
+  }
+  return powers[n]->get();
 }
 
 struct KindParameters {
@@ -75,13 +89,10 @@ std::array<uint128, 5> OracleEncodings(bool negative, std::string_view digits, s
     return out;
   }
   mpz_set_ui(den.get(), 1);
-  Mpz power;
   if (exponent >= 0) {
-    mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(exponent));
-    mpz_mul(num.get(), num.get(), power.get());
+    mpz_mul(num.get(), num.get(), PowerOfTen(static_cast<unsigned long>(exponent)));
   } else {
-    mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(-exponent));
-    mpz_set(den.get(), power.get());
+    mpz_set(den.get(), PowerOfTen(static_cast<unsigned long>(-exponent)));
   }
   // The binade: 2^E <= value < 2^(E+1).
   std::int64_t e = static_cast<std::int64_t>(mpz_sizeinbase(num.get(), 2)) -
@@ -149,6 +160,7 @@ namespace {
 struct Decimal {
   std::string digits;
   std::int64_t exponent = 0;
+  bool longer = false;  // the value has more digits than these, all cut off
 };
 
 // k x 2^q exactly, in decimal.
@@ -164,6 +176,15 @@ Decimal DecimalOfDyadic(uint128 k, std::int64_t q) {
     mpz_mul(v.get(), v.get(), five.get());
     d.exponent = q;
   }
+  // Only the leading digits are ever used: the rest is cut off here,
+  // which spares writing out thousands of digits.
+  const std::size_t length = mpz_sizeinbase(v.get(), 10);
+  if (length > 140) {
+    const unsigned long drop = static_cast<unsigned long>(length - 140);
+    d.longer = !mpz_divisible_p(v.get(), PowerOfTen(drop));
+    mpz_tdiv_q(v.get(), v.get(), PowerOfTen(drop));
+    d.exponent += static_cast<std::int64_t>(drop);
+  }
   std::string text(mpz_sizeinbase(v.get(), 10) + 2, '\0');
   mpz_get_str(text.data(), 10, v.get());
   text.resize(std::string(text.c_str()).size());
@@ -174,7 +195,8 @@ Decimal DecimalOfDyadic(uint128 k, std::int64_t q) {
 // At most `length` digits: the longer ones cut (just below the value), and
 // then, when `above`, one unit of the last kept digit added (just above it).
 Decimal Cut(Decimal d, std::size_t length, bool above) {
-  if (d.digits.size() > length) {
+  if (d.digits.size() > length || d.longer) {
+    if (d.digits.size() < length) length = d.digits.size();
     d.exponent += static_cast<std::int64_t>(d.digits.size() - length);
     d.digits.resize(length);
     if (above) {
