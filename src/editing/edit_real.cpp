@@ -41,8 +41,13 @@ constexpr RoundingMode kModeOfSelector[] = {RoundingMode::NearestEven, RoundingM
                                             RoundingMode::Up,          RoundingMode::Up,
                                             RoundingMode::NearestAway, RoundingMode::NearestAway};
 
+// The selector is honoured unless RoundingValid and the selector's low bit
+// are both clear: a caller that sets an odd selector without RoundingValid
+// still asks for that mode, while 2, 4 and 6 alone read as no request.
+constexpr EditFlags kSelectorLowBit = 1u << RoundingSelectorShift;
+
 RoundingMode ReadRounding(EditFlags flags) {
-  if ((flags & RoundingValid) == 0) return RoundingMode::NearestEven;
+  if ((flags & (RoundingValid | kSelectorLowBit)) == 0) return RoundingMode::NearestEven;
   return kModeOfSelector[(flags & RoundingSelectorMask) >> RoundingSelectorShift];
 }
 

@@ -28,12 +28,13 @@ enum EditFlag : std::uint32_t {
   Scientific = 1u << 10,
   // A G field of a zero takes the fixed branch: G12.4 of 0 -> "   0.000    ".
   ZeroAsFixed = 1u << 20,
-  // The rounding selector, read when RoundingValid is set: 1 toward zero
-  // (RZ), 2 or 3 down (RD), 4 or 5 up (RU), 6 or 7 to nearest, ties away
-  // (RC); 0 to nearest, ties to even.
+  // The rounding selector, read unless RoundingValid and bit 22 are both
+  // clear: 1 toward zero (RZ), 2 or 3 down (RD), 4 or 5 up (RU), 6 or 7 to
+  // nearest, ties away (RC); 0 to nearest, ties to even.
   RoundingSelectorShift = 22,  // bits 22..24
   RoundingSelectorMask = 7u << 22,
-  // The selector applies; without this bit rounding is to nearest, ties to even.
+  // The selector applies; without this bit an even selector (bit 22 clear)
+  // rounds to nearest, ties to even, and an odd one still applies.
   RoundingValid = 1u << 31,
 };
 using EditFlags = std::uint32_t;

@@ -1,6 +1,7 @@
 #include "tools/edit_driver.h"
 
 #include <array>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -16,7 +17,19 @@ constexpr std::size_t kWordsAtOnce = 16;
 
 }  // namespace
 
-bool RequestAnswerer::Answer(std::string_view line, std::string* out) {
+bool RequestAnswerer::Answer(std::string_view line, std::string* out, const AnswerDrain* drain) {
+  try {
+    return AnswerWords(line, out, drain);
+  } catch (const std::bad_alloc&) {
+    // Splitting the words or reading the descriptor found no memory: the
+    // line has this one answer.
+    *out += kNoMemoryAnswer;
+    *out += '\n';
+    return true;
+  }
+}
+
+bool RequestAnswerer::AnswerWords(std::string_view line, std::string* out, const AnswerDrain* drain) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const std::size_t first = line.find_first_not_of(" \t");
   if (first == std::string_view::npos || line[first] == '#') return false;
@@ -55,7 +68,7 @@ bool RequestAnswerer::Answer(std::string_view line, std::string* out) {
             '\n';
     return true;
   }
-  return AppendHumanAnswers(words, settings_, &memo_, out);
+  return AppendHumanAnswers(words, settings_, &memo_, out, drain);
 }
 
 std::string AnswerRequestLine(std::string_view line, const HumanSettings& settings) {

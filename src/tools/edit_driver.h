@@ -22,9 +22,14 @@ class RequestAnswerer {
 
   // Appends the answers to one request line (without its line end) to `out`,
   // each ended by a line end. Returns whether any of them is an error.
-  bool Answer(std::string_view line, std::string* out);
+  // `drain`, when given, is called with `out` after each value's answer, so
+  // that a line of many values can hand its answers on as they come. A
+  // request that finds no memory is answered with an error.
+  bool Answer(std::string_view line, std::string* out, const AnswerDrain* drain = nullptr);
 
  private:
+  bool AnswerWords(std::string_view line, std::string* out, const AnswerDrain* drain);
+
   HumanSettings settings_;
   DescriptorMemo memo_;
 };

@@ -156,15 +156,20 @@ std::string InFieldShape(std::string_view field, const ShownNumber& shown, const
 }  // namespace
 
 std::string DigitNotes(const NotedField& f) {
+  // Most fields can have no note: neither EN nor a scaled F, and too narrow
+  // to show more digits than are computed. They are told apart before the
+  // field is read.
+  const bool mayBeEngineering = f.category >= FormatCategory::ENFirst && f.category < FormatCategory::ESFirst;
+  const bool scaledFixed = f.category == FormatCategory::FWidth && f.scaleFactor != 0;
+  if (!mayBeEngineering && !scaledFixed && f.field.size() <= kComputedDigits) return "";
+
   const std::optional<ShownNumber> shown = ReadField(f.field);
   if (!shown) return "";
   // EN rounds a second time only when fewer than three digits stand before
   // the point, or when that rounding carried into a third ("100.0").
   const bool carried =
       shown->digits.find_first_not_of('0', 1) == std::string::npos && shown->digits[0] == '1';
-  const bool engineering = f.category >= FormatCategory::ENFirst && f.category < FormatCategory::ESFirst &&
-                           (shown->integerDigits < 3 || carried);
-  const bool scaledFixed = f.category == FormatCategory::FWidth && f.scaleFactor != 0;
+  const bool engineering = mayBeEngineering && (shown->integerDigits < 3 || carried);
   const std::string shownDigits = WithoutLeadingZeros(shown->digits);
   const bool pastComputed = shownDigits.size() > kComputedDigits;
   if (!engineering && !scaledFixed && !pastComputed) return "";

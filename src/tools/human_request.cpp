@@ -1,6 +1,7 @@
 #include "tools/human_request.h"
 
 #include <array>
+#include <new>
 #include <vector>
 
 #include "editing/edit_real.h"
@@ -120,7 +121,7 @@ std::string SwappedHint(std::string_view first, std::span<const std::string_view
 }  // namespace
 
 bool AppendHumanAnswers(std::span<const std::string_view> words, const HumanSettings& settings,
-                        DescriptorMemo* memo, std::string* out) {
+                        DescriptorMemo* memo, std::string* out, const AnswerDrain* drain) {
   if (words.empty()) return false;
   // "RU, F4.0" and "RU ,F4.0" are one descriptor, whether the blank split
   // the words or sits inside one ('RU, F4.0' quoted on a command line).
@@ -153,8 +154,19 @@ bool AppendHumanAnswers(std::span<const std::string_view> words, const HumanSett
     return true;
   }
   bool anyError = false;
-  for (std::string_view value : values)
-    anyError = AppendAnswer(*memo->descriptor, value, settings, out) || anyError;
+  for (std::string_view value : values) {
+    const std::size_t before = out->size();
+    try {
+      anyError = AppendAnswer(*memo->descriptor, value, settings, out) || anyError;
+    } catch (const std::bad_alloc&) {
+      // The answers before this one stay; this one's part is taken back.
+      out->resize(before);
+      *out += kNoMemoryAnswer;
+      *out += '\n';
+      anyError = true;
+    }
+    if (drain != nullptr) (*drain)(out);
+  }
   return anyError;
 }
 

@@ -13,6 +13,7 @@
 //     bits  #3FB999999999999A (binary64)
 // People type a blank after a comma ("RU, F4.0"): such words are joined
 // into one descriptor.
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,13 +38,21 @@ struct DescriptorMemo {
   std::string error;
 };
 
+// Takes the answers gathered so far, and may write and clear them.
+using AnswerDrain = std::function<void(std::string*)>;
+
+// The answer to a value that found no memory.
+inline constexpr std::string_view kNoMemoryAnswer = "error: no memory to answer this request";
+
 // Appends one answer per value to `out`, each ended by a line end: `words`
 // are the descriptor (perhaps split at blanks after commas) and the values.
 // Returns whether any answer is an error. A descriptor that cannot be read
 // answers every value with its error, and says so when the words look like
-// a value and a descriptor in the wrong order.
+// a value and a descriptor in the wrong order. A value whose answer finds no
+// memory is answered kNoMemoryAnswer. `drain`, when given, is called with
+// `out` after each answer.
 bool AppendHumanAnswers(std::span<const std::string_view> words, const HumanSettings& settings,
-                        DescriptorMemo* memo, std::string* out);
+                        DescriptorMemo* memo, std::string* out, const AnswerDrain* drain = nullptr);
 
 // The answer to one descriptor and one value, without its final line end, or
 // a line beginning "error: ".

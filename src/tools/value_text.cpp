@@ -1,10 +1,12 @@
 #include "tools/value_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 
+#include "conversion/decimal_to_binary.h"
 #include "tools/exact_decimal.h"
 #include "tools/read_binary128.h"
 #include "tools/request_fields.h"
@@ -15,15 +17,38 @@ namespace {
 bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-// The value of a number's text: 0.digits x base^point, the digits without
-// leading or trailing zeros (none at all for a zero). For hexadecimal text
-// the point counts hex digits and `binaryShift` the power of two after it.
+// A number's text in its pieces, views into the text, so that reading it
+// takes no memory: the digits before and after the point and the exponent
+// written after them (a power of ten, for hexadecimal text of two).
 struct ScannedNumber {
   enum class Form { Decimal, Hex, Infinity, NaN } form = Form::Decimal;
+  std::string_view integer;
+  std::string_view fraction;
+  std::int64_t exponent = 0;
+  bool zero = true;  // no digit but 0
+};
+
+// The value of a scanned number as 0.digits x base^point, the digits without
+// leading or trailing zeros (none at all for a zero); for hexadecimal text
+// the point counts hex digits and the written exponent is a power of two
+// after it. Only the rare checks of exactness need this form.
+struct SignificantDigits {
   std::string digits;
   std::int64_t point = 0;
-  std::int64_t binaryShift = 0;
 };
+
+SignificantDigits Significant(const ScannedNumber& n) {
+  SignificantDigits s;
+  std::string all(n.integer);
+  all += n.fraction;
+  const std::size_t first = all.find_first_not_of('0');
+  if (first == std::string::npos) return s;
+  const std::size_t last = all.find_last_not_of('0');
+  s.digits = all.substr(first, last - first + 1);
+  s.point = static_cast<std::int64_t>(n.integer.size()) - static_cast<std::int64_t>(first) +
+            (n.form == ScannedNumber::Form::Hex ? 0 : n.exponent);
+  return s;
+}
 
 // Exponents are read saturating, so that an absurd one still reads as
 // overflow or underflow instead of wrapping.
@@ -45,30 +70,32 @@ std::optional<ScannedNumber> Scan(std::string_view body, std::string_view whole,
     *error = "error: " + what + " in " + Quoted(whole);
     return std::nullopt;
   };
-  if (EqualsIgnoringCase(body, "inf") || EqualsIgnoringCase(body, "infinity")) {
-    n.form = ScannedNumber::Form::Infinity;
-    return n;
-  }
-  if (EqualsIgnoringCase(body, "nan")) {
-    n.form = ScannedNumber::Form::NaN;
-    return n;
-  }
   const bool hex = body.size() >= 2 && body[0] == '0' && Lower(body[1]) == 'x';
-  const auto isDigit = hex ? IsHexDigit : IsDigit;
+  // Decimal digits are told apart inline: the common case costs no call.
+  const auto isDigit = [hex](char c) { return IsDigit(c) || (hex && IsHexDigit(c)); };
   std::size_t at = hex ? 2 : 0;
-  std::string digits;
-  std::int64_t integerDigits = 0;
-  while (at < body.size() && isDigit(body[at])) digits += body[at++], ++integerDigits;
+  const auto digitsFrom = [&](std::size_t from) {
+    for (; at < body.size() && isDigit(body[at]); ++at) n.zero = n.zero && body[at] == '0';
+    return body.substr(from, at - from);
+  };
+  n.integer = digitsFrom(at);
   if (at < body.size() && body[at] == '.') {
     ++at;
-    while (at < body.size() && isDigit(body[at])) digits += body[at++];
+    n.fraction = digitsFrom(at);
   }
-  if (digits.empty()) {
+  if (n.integer.empty() && n.fraction.empty()) {
+    if (EqualsIgnoringCase(body, "inf") || EqualsIgnoringCase(body, "infinity")) {
+      n.form = ScannedNumber::Form::Infinity;
+      return n;
+    }
+    if (EqualsIgnoringCase(body, "nan")) {
+      n.form = ScannedNumber::Form::NaN;
+      return n;
+    }
     if (hex) return fail("expected hex digits after \"0x\"");
     *error = "error: expected a number, inf, nan or #bits, got " + Quoted(whole);
     return std::nullopt;
   }
-  std::int64_t exponent = 0;
   // A decimal exponent may be written with D, as in a program's source.
   const auto isExponentLetter = [hex](char c) {
     return hex ? Lower(c) == 'p' : Lower(c) == 'e' || Lower(c) == 'd';
@@ -76,20 +103,14 @@ std::optional<ScannedNumber> Scan(std::string_view body, std::string_view whole,
   if (at < body.size() && isExponentLetter(body[at])) {
     ++at;
     const std::size_t start = at + (at < body.size() && (body[at] == '+' || body[at] == '-') ? 1 : 0);
-    exponent = ReadExponent(body, &at);
+    n.exponent = ReadExponent(body, &at);
     if (at == start)
       return fail("expected the exponent's digits after \"" + std::string(1, body[start - 1]) + "\"");
   }
   if (at != body.size()) {
     return fail("unexpected " + Quoted(body.substr(at)) + " after the number " + Quoted(body.substr(0, at)));
   }
-  const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return n;  // a zero: no digits
-  const std::size_t last = digits.find_last_not_of('0');
   n.form = hex ? ScannedNumber::Form::Hex : ScannedNumber::Form::Decimal;
-  n.digits = digits.substr(first, last - first + 1);
-  n.point = integerDigits - static_cast<std::int64_t>(first) + (hex ? 0 : exponent);
-  n.binaryShift = hex ? exponent : 0;
   return n;
 }
 
@@ -99,28 +120,57 @@ bool IsExact(const ScannedNumber& n, const RealValue& value) {
   uint128 m = d.significand;
   std::int64_t mExponent = d.exponent;
   while ((m & 1) == 0) m >>= 1, ++mExponent;
+  const SignificantDigits read = Significant(n);
   if (n.form == ScannedNumber::Form::Decimal) {
     // m * 2^mExponent with m odd ends exactly -mExponent places after the
     // point; a decimal that ends elsewhere differs, and the long expansion
     // is needed only when the places agree.
-    if (static_cast<std::int64_t>(n.digits.size()) - n.point != -mExponent) return false;
+    if (static_cast<std::int64_t>(read.digits.size()) - read.point != -mExponent) return false;
     std::string error;
     const std::string exact = ExactDecimal(value);
     const std::string_view magnitude = std::string_view(exact).substr(exact[0] == '-' ? 1 : 0);
     const std::optional<ScannedNumber> e = Scan(magnitude, magnitude, &error);
-    return e && e->digits == n.digits && e->point == n.point;
+    if (!e) return false;
+    const SignificantDigits expansion = Significant(*e);
+    return expansion.digits == read.digits && expansion.point == read.point;
   }
   // Hexadecimal: compare significand and power of two with trailing zero
   // bits taken off both. A value of a kind has at most 113 significant bits.
-  if (n.digits.size() > 30) return false;
+  if (read.digits.size() > 30) return false;
   uint128 h = 0;
-  for (char c : n.digits) h = (h << 4) | static_cast<unsigned>(IsDigit(c) ? c - '0' : Lower(c) - 'a' + 10);
-  std::int64_t hExponent = 4 * (n.point - static_cast<std::int64_t>(n.digits.size())) + n.binaryShift;
+  for (char c : read.digits) h = (h << 4) | static_cast<unsigned>(IsDigit(c) ? c - '0' : Lower(c) - 'a' + 10);
+  std::int64_t hExponent = 4 * (read.point - static_cast<std::int64_t>(read.digits.size())) + n.exponent;
   while ((h & 1) == 0) h >>= 1, ++hExponent;
   return h == m && hExponent == mExponent;
 }
 
-RealValue Convert(RealKind kind, const std::string& text) {
+// Decimal text, correctly rounded to nearest, ties to even. The digits
+// before and after the point are one integer; short ones are joined on the
+// stack.
+RealValue ConvertDecimal(RealKind kind, bool negative, const ScannedNumber& n) {
+  const auto convert = [&](std::string_view digits) {
+    return DecimalToBinary({negative, digits, n.exponent - static_cast<std::int64_t>(n.fraction.size())},
+                           kind, RoundingMode::NearestEven);
+  };
+  if (n.fraction.empty()) return convert(n.integer);
+  if (n.integer.empty()) return convert(n.fraction);
+  constexpr std::size_t kJoinedOnStack = 128;
+  const std::size_t size = n.integer.size() + n.fraction.size();
+  if (size <= kJoinedOnStack) {
+    std::array<char, kJoinedOnStack> joined;
+    std::copy(n.fraction.begin(), n.fraction.end(),
+              std::copy(n.integer.begin(), n.integer.end(), joined.begin()));
+    return convert(std::string_view(joined.data(), size));
+  }
+  std::string joined(n.integer);
+  joined += n.fraction;
+  return convert(joined);
+}
+
+// Hexadecimal text and the special values, by the C library's conversion
+// for the kind, which reads them exactly.
+RealValue ConvertByLibrary(RealKind kind, std::string_view body) {
+  const std::string text(body);
   switch (kind) {
     case RealKind::Binary32: return RealValue::FromFloat(std::strtof(text.c_str(), nullptr));
     case RealKind::Binary64: return RealValue::FromDouble(std::strtod(text.c_str(), nullptr));
@@ -181,18 +231,15 @@ std::optional<ValueText> ParseValueText(std::string_view text, RealKind defaultK
   }
 
   std::string_view unsigned_ = body;
+  const bool negative = !unsigned_.empty() && unsigned_[0] == '-';
   if (!unsigned_.empty() && (unsigned_[0] == '+' || unsigned_[0] == '-')) unsigned_.remove_prefix(1);
   const std::optional<ScannedNumber> scanned = Scan(unsigned_, text, error);
   if (!scanned) return std::nullopt;
 
-  std::string converted(body);
-  if (scanned->form == ScannedNumber::Form::Decimal || scanned->digits.empty()) {
-    std::replace_if(
-        converted.begin(), converted.end(), [](char c) { return c == 'd' || c == 'D'; }, 'e');
-  }
-  ValueText result{Convert(kind, converted), ""};
+  const bool decimal = scanned->form == ScannedNumber::Form::Decimal;
+  ValueText result{decimal ? ConvertDecimal(kind, negative, *scanned) : ConvertByLibrary(kind, body), {}};
   if (scanned->form == ScannedNumber::Form::Infinity || scanned->form == ScannedNumber::Form::NaN ||
-      scanned->digits.empty()) {
+      scanned->zero) {
     return result;
   }
   const DecodedReal d = Decode(result.value);

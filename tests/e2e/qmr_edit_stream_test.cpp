@@ -184,3 +184,24 @@ TEST(QmrEditStream, LongStreamInOddPiecesMatchesLineByLine) {
 
 }  // namespace
 }  // namespace qmr::test
+
+namespace qmr::test {
+namespace {
+
+// Typed at, qmr-edit says on standard error what it wants and how to end;
+// on a pipe (every other test here) it says nothing.
+TEST(QmrEditStream, OnATerminalItSaysWhatItExpects) {
+  TempDir dir;
+  RunOptions options = RunOptions::Of({QMR_EDIT_BINARY}).OnTerminal().StdoutCaptured();
+  // A request, then Ctrl+D at the start of a line: the end of the input.
+  options.interact = [](Terminal& terminal) { terminal.Type("ES15.6 0.1\n\x04"); };
+  const RunResult run = RunProgram(dir.path(), options);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.out, "\"   1.000000E-01\"\n");
+  EXPECT_EQ(run.err,
+            "qmr-edit: type a request a line, such as ES15.6 0.1 (qmr-edit --help for more); Ctrl+D ends\n");
+}
+
+}  // namespace
+}  // namespace qmr::test

@@ -1,9 +1,14 @@
 // qmr-edit's request lines: D answers, malformed lines, and the binary itself.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +167,38 @@ TEST(EditDriver, BinaryAnswersEveryLineInOrder) {
             "0 0 -44 14012985\n"
             "0 0 1 1\n");
 }
+
+#if !defined(QMR_SANITIZED_BUILD)  // the sanitizers' shadow memory needs the address space
+// In a child whose address space is capped at what it uses, with the heap's
+// free top given back, the wide field's buffer cannot be had: that value is
+// answered with the no-memory error, the values beside it and the next line
+// with their fields, and nothing aborts.
+TEST(EditDriverDeathTest, ValueWithoutMemoryIsAnsweredAndTheRestToo) {
+  EXPECT_EXIT(
+      {
+        RequestAnswerer answerer({});
+        std::string answers;
+        answers.reserve(4096);
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+          if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+          std::fclose(statm);
+        }
+        if (pages == 0) std::_Exit(3);
+        malloc_trim(0);
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
+        const bool anyError = answerer.Answer("F8.2 1 #3FF0000000000000", &answers) |
+                              answerer.Answer("F100000.2 1", &answers) | answerer.Answer("F8.2 2", &answers);
+        const std::string expected =
+            "\"    1.00\"\n\"    1.00\"\nerror: no memory to answer this request\n\"    2.00\"\n";
+        std::_Exit(anyError && answers == expected ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace qmr::tools

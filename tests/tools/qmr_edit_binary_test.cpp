@@ -73,6 +73,14 @@ TEST(QmrEditBinary, CommandLineAndExitStatus) {
        "\"   1.000000E-01\"\n0 0 0 10\n"},
       {"printf 'F8.2 1 x\\n' | qmr-edit", 1,
        "\"    1.00\"\nerror: expected a number, inf, nan or #bits, got \"x\"\n"},
+      // Bit 22 alone honours the selector: 1 is toward zero.
+      {"printf 'E 8 3FD8000000000000 12 0 2 0 0 0x00400001 0x0\\n' | qmr-edit", 0, "0 \"    0.37E+00\"\n"},
+      // Output that cannot be written is said on standard error, whatever it is.
+      {"qmr-edit F8.2 1 >/dev/full", 1, "qmr-edit: cannot write the answers: No space left on device\n"},
+      {"printf 'F8.2 1\\n' | qmr-edit >/dev/full", 1,
+       "qmr-edit: cannot write the answers: No space left on device\n"},
+      {"qmr-edit --help >/dev/full", 1, "qmr-edit: cannot write the usage: No space left on device\n"},
+      {"qmr-edit --version >/dev/full", 1, "qmr-edit: cannot write the version: No space left on device\n"},
       {"printf 'ES15.6 0.1_4\\nE15.6 2\\n' | qmr-edit --kind 16 -v", 0,
        "\"   1.000000E-01\"\n    value 0.100000001490116119384765625\n    bits  #3DCCCCCD (binary32)\n"
        "\"   0.200000E+01\"\n    value 2\n    bits  #40000000000000000000000000000000 (binary128)\n"},
@@ -89,5 +97,56 @@ TEST(QmrEditBinary, CommandLineAndExitStatus) {
     }
   }
 }
+
+}  // namespace
+
+namespace {
+
+// `count` bytes of `c` in the shell, through a pipe.
+std::string Repeated(std::size_t count, char c) {
+  return "head -c " + std::to_string(count) + " /dev/zero | tr '\\0' '" + std::string(1, c) + "'";
+}
+
+constexpr std::size_t kCap = std::size_t{1} << 20;
+
+// A line is held up to 1 MiB before its line end; one byte more is answered
+// with an error that shows its start, and the next line is answered. The
+// cap counts the bytes before the line end wherever the reads cut the line,
+// and a long last line without its line end is answered the same way.
+TEST(QmrEditBinary, RequestLinesAreCappedAtOneMebibyte) {
+  const std::string tooLong =
+      "error: a request line is at most 1048576 bytes; this one is longer, starting \"F8.2 1" +
+      std::string(34, ' ') + "...\"\n";
+  const struct {
+    std::string command;
+    std::string output;
+  } cases[] = {
+      {"{ printf 'F8.2 1'; " + Repeated(kCap - 6, ' ') + "; printf '\\nF8.2 2\\n'; } | qmr-edit",
+       "\"    1.00\"\n\"    2.00\"\n"},
+      {"{ printf 'F8.2 1'; " + Repeated(kCap - 5, ' ') + "; printf '\\nF8.2 2\\n'; } | qmr-edit",
+       tooLong + "\"    2.00\"\n"},
+      {"{ printf 'F8.2 2\\nF8.2 1'; " + Repeated(3 * kCap, ' ') + "; } | qmr-edit",
+       "\"    2.00\"\n" + tooLong},
+  };
+  for (const auto& c : cases) {
+    const CommandRun run = RunCommand(c.command);
+    EXPECT_EQ(run.output, c.output) << c.command.substr(0, 60);
+    EXPECT_EQ(run.status, c.output.find("error: ") == std::string::npos ? 0 : 1) << c.command.substr(0, 60);
+  }
+}
+
+#if !defined(QMR_SANITIZED_BUILD)  // the sanitizers' shadow memory needs the address space
+// Under a 250 MB address space, a 100 MB request line (held whole, it took
+// three times that) is answered with an error and the request after it with
+// its field.
+TEST(QmrEditBinary, LongLineUnderAMemoryLimitIsAnsweredAndTheNextToo) {
+  const CommandRun run = RunCommand("{ printf 'ES15.6 '; " + Repeated(100'000'000, '7') +
+                                    "; printf '\\nF8.2 1\\n'; } | (ulimit -v 250000 && qmr-edit )");
+  EXPECT_EQ(run.output,
+            "error: a request line is at most 1048576 bytes; this one is longer, starting "
+            "\"ES15.6 777777777777777777777777777777777...\"\n\"    1.00\"\n");
+  EXPECT_EQ(run.status, 1);
+}
+#endif
 
 }  // namespace

@@ -7,12 +7,14 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
 #include "common/sweep.h"
 #include "digits/decimal_oracle.h"
 #include "tools/exact_decimal.h"
+#include "tools/read_binary128.h"
 #include "tools/request_text.h"
 
 namespace qmr::tools {
@@ -217,6 +219,51 @@ TEST(ValueText, HalfwayBinary64InputsRoundToEven) {
     std::string below = e.digits;  // no trailing zeros: its last digit can go down by one
     --below.back();
     ASSERT_EQ(bitsOf("0." + below + "9999999" + exponent), down) << e.digits << exponent;
+  }
+}
+
+// Decimal text of every shape (leading and trailing zeros, a point anywhere
+// or none, E or D or no exponent, signs, up to 45 digits, exponents from far
+// below the subnormals to far above the largest) reads as the C library's
+// correctly rounded strtof, strtod and strtof128 read it.
+TEST(ValueText, DecimalInputAgreesWithTheCLibrary) {
+  std::mt19937_64 rng(33033);
+  const std::uint64_t count = test::SweepCount(150000);
+  const auto pick = [&](std::uint64_t n) { return static_cast<int>(rng() % n); };
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const auto kind = static_cast<RealKind>(i % 3);
+    std::string digits;
+    const int length = 1 + pick(i % 4 == 0 ? 45 : 20);
+    for (int j = 0; j < length; ++j) digits += static_cast<char>('0' + pick(10));
+    if (pick(4) == 0) digits = std::string(static_cast<std::size_t>(pick(5)), '0') + digits;
+    if (pick(4) == 0) digits += std::string(static_cast<std::size_t>(pick(5)), '0');
+    const int point = pick(static_cast<std::uint64_t>(digits.size()) + 1);
+    std::string text = digits.substr(0, static_cast<std::size_t>(point)) + "." +
+                       digits.substr(static_cast<std::size_t>(point));
+    if (pick(3) == 0 && text.back() != '.' && text.front() != '.')
+      text.erase(static_cast<std::size_t>(point), 1);
+    const int range = kind == RealKind::Binary32 ? 60 : kind == RealKind::Binary64 ? 340 : 5000;
+    const int exponent = pick(static_cast<std::uint64_t>(2 * range)) - range;
+    std::string cText = text;
+    if (pick(5) != 0) {
+      const char letter = "eEdD"[pick(4)];
+      text += letter + std::to_string(exponent);
+      cText += "e" + std::to_string(exponent);
+    }
+    if (pick(2) == 0) {
+      text.insert(0, "-");
+      cText.insert(0, "-");
+    }
+    RealValue expected;
+    switch (kind) {
+      case RealKind::Binary32: expected = RealValue::FromFloat(std::strtof(cText.c_str(), nullptr)); break;
+      case RealKind::Binary64: expected = RealValue::FromDouble(std::strtod(cText.c_str(), nullptr)); break;
+      case RealKind::Binary128: expected = RealValue::FromBinary128(ReadBinary128(cText.c_str())); break;
+    }
+    const std::string read = Read(text, kind);
+    ASSERT_EQ(read.substr(0, read.find("  ")),
+              std::to_string(test::KindBytes(kind)) + " " + BitsText(expected))
+        << text;
   }
 }
 
