@@ -143,7 +143,6 @@ class ListReader {
         afterValue_ = true;
         return true;
       }
-      valueColumn_ = static_cast<std::int32_t>(std::min<std::size_t>(at_ + 1, std::numeric_limits<std::int32_t>::max()));
     }
     afterValue_ = true;
     quoted_ = record_[at_] == '\'' || record_[at_] == '"';

@@ -274,5 +274,186 @@ TEST(ReadFields, BadFieldsSayWhyAndWhere) {
                "format \"(I3 / I3, 2X, I3)\"");
 }
 
+
+TEST(ReadRecords, TheFormatWalksTheRecordsAsAWriteWould) {
+  // Repeat counts, groups, and reversion to the last top-level group.
+  int32_t v[5] = {};
+  EXPECT_EQ(Read("1 2 3\n 4 5", "(I1, 2(1X, I1))", v), 2u);
+  EXPECT_EQ(std::vector<int32_t>(v, v + 5), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  // Moves: a column read twice, TL stopping at column 1.
+  std::string c[5] = {" ", " ", " ", " ", " "};
+  Read("abcdef", "(T4, A1, TL3, A1, TR1, A1, T1, A1, TL9, A1)", c);
+  EXPECT_EQ(c[0] + c[1] + c[2] + c[3] + c[4], "dbdaa");
+  // "/" begins a record; after the last item the walk goes on through "/"
+  // up to a data edit descriptor, ":" or the end; no items take one record.
+  int32_t a = 0;
+  int32_t b = 0;
+  EXPECT_EQ(Read("12\n34\n56", "(I2 / I2)", a, b), 2u);
+  EXPECT_EQ(b, 34);
+  EXPECT_EQ(Read("12\n34\n56", "(I2, 2(/), I2)", a), 3u);
+  EXPECT_EQ(Read("12\n34\n56", "(I2, :, /, I2)", a), 1u);
+  EXPECT_EQ(Read("12\n34\n56", "(I2)"), 1u);
+  EXPECT_EQ(Read("12\n34\n56", "(//)"), 3u);
+  // The modes carry across reversion: BZ here.
+  EXPECT_EQ(Read("1 \n2 1", "(BZ, (I3))", a, b), 2u);
+  EXPECT_EQ(a, 10);
+  EXPECT_EQ(b, 201);
+  // Records end at LF or CR LF; a lone CR is a character of its record.
+  std::string text(3, ' ');
+  EXPECT_EQ(Read("12\r\n34\r\n", "(I2 / I2)", a, b), 2u);
+  EXPECT_EQ(b, 34);
+  Read("a\rb\r\n", "(A3)", text);
+  EXPECT_EQ(text, "a\rb");
+}
+
+TEST(ReadRecords, AFileIsReadRecordGroupByRecordGroup) {
+  const std::vector<std::string> file{"name  x", "  1.5", "name  y", "  2.5", "name  z"};
+  std::span<const std::string> rest(file);
+  std::string name(1, ' ');
+  double value = 0;
+  std::string seen;
+  for (;;) {
+    try {
+      rest = rest.subspan(Read(rest, "(6X, A / F5.1)", name, value));
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), Errc::end_of_records);
+      EXPECT_EQ(e.record(), 1);  // of the group that began at "name  z"
+      break;
+    }
+    seen += name + "=" + std::to_string(value).substr(0, 3) + ";";
+  }
+  EXPECT_EQ(seen, "x=1.5;y=2.5;");
+  const std::array<std::string_view, 2> views{"7", "8"};
+  int32_t a = 0;
+  EXPECT_EQ(Read(views, "(I1)", a), 1u);
+  EXPECT_EQ(a, 7);
+}
+
+TEST(ReadRecords, ErrorsOfTheFormatAndTheRecords) {
+  int32_t a = 0;
+  double x = 0;
+  const struct {
+    Error error;
+    Errc code;
+    int32_t column;
+    int32_t item;
+    int32_t record;
+    const char* message;
+  } cases[] = {
+      {Failure([&] { Read("1", "(I1 / I1)", a, a); }), Errc::end_of_records, 0, 1, 1,
+       "qmr::Read: the records ran out (error 1003), item 1 (int32_t), record 1, format \"(I1 / I1)\""},
+      {Failure([&] { Read("", "(I1)", a); }), Errc::end_of_records, 0, 0, 0,
+       "qmr::Read: the records ran out (error 1003), item 0 (int32_t), record 0, format \"(I1)\""},
+      {Failure([&] { ReadList("", a); }), Errc::end_of_records, 0, 0, 0,
+       "qmr::ReadList: the records ran out (error 1003), item 0 (int32_t), record 0"},
+      {Failure([&] { Read("1", Runtime("(I1, 'x')"), a); }), Errc::format_text, 6, -1, -1,
+       "qmr::Read: literal text cannot be read at column 6 of \"(I1, 'x')\""},
+      {Failure([&] { Read("1", Runtime("(I1"), a); }), Errc::format_text, 4, -1, -1,
+       "qmr::Read: expected ')' to close the format at column 4 of \"(I1\""},
+      {Failure([&] { Read("1", Runtime("(F1.0)"), a); }), Errc::item_kind, 0, 0, 0,
+       "qmr::Read: the item's type does not fit its edit descriptor (error 61), item 0 (int32_t), record 0, "
+       "format \"(F1.0)\""},
+      {Failure([&] { Read("1", Format("(I1)"), x); }), Errc::item_kind, 0, 0, 0,
+       "qmr::Read: the item's type does not fit its edit descriptor (error 61), item 0 (double), record 0, "
+       "format \"(I1)\""},
+      {Failure([&] { Read("1", Runtime("(1X)"), a); }), Errc::no_data_edit_descriptor, 0, 0, 0,
+       "qmr::Read: items remain but the format has no data edit descriptor (error 105), item 0 (int32_t), "
+       "record 0, format \"(1X)\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.error.code(), c.code) << c.message;
+    EXPECT_EQ(c.error.column(), c.column) << c.message;
+    EXPECT_EQ(c.error.item(), c.item) << c.message;
+    EXPECT_EQ(c.error.record(), c.record) << c.message;
+    EXPECT_STREQ(c.error.what(), c.message);
+  }
+}
+
+// The items of the list-directed table, each set to a value no case reads
+// before a case, so that a null value shows as the value left.
+struct ListItems {
+  int32_t a = -1;
+  double x = -1;
+  std::string s = "????";
+  bool l = false;
+  int8_t b = -1;
+  bool operator==(const ListItems&) const = default;
+};
+
+TEST(ReadList, SeparatorsRepeatsNullsQuotesAndSlashes) {
+  const struct {
+    const char* records;
+    ListItems expected;
+    std::size_t begun;
+  } cases[] = {
+      {"1 2.5 abcd T 7", {1, 2.5, "abcd", true, 7}, 1},
+      {"1,2.5,'ab',.false.,7", {1, 2.5, "ab  ", false, 7}, 1},
+      {"  1 ,  2.5 ,\"x\"\"y\" , F ,7  ", {1, 2.5, "x\"y ", false, 7}, 1},
+      {"1 2.5 'it''s' t 3 and what follows is not looked at", {1, 2.5, "it's", true, 3}, 1},
+      {"1\n2.5\n\nab  \n  T\n7", {1, 2.5, "ab  ", true, 7}, 6},  // the end of a record is a blank
+      {"1\n,2.5,ab,\nT,7", {1, 2.5, "ab  ", true, 7}, 3},        // a comma after it still one separator
+      {"1,,ab,,7", {1, -1, "ab  ", false, 7}, 1},                // empty places: null values
+      {",2.5 /", {-1, 2.5, "????", false, -1}, 1},              // a comma first: a null value
+      {"1 , , ab /", {1, -1, "ab  ", false, -1}, 1},               // blanks around commas: nulls all the same
+      {"1 2* T 7", {1, -1, "????", true, 7}, 1},                 // r*: r null values
+      {"2*5 3*", {5, 5.0, "????", false, -1}, 1},                // r*v into items of different kinds
+      {"1 2.5 'a b c d e' T 7", {1, 2.5, "a b ", true, 7}, 1},   // long text keeps its leftmost characters
+      {"1 2.5 'ab\ncd' T 7", {1, 2.5, "abcd", true, 7}, 2},      // quoted text goes on into the next record
+      {"1 2.5 xy/ 9", {1, 2.5, "xy  ", false, -1}, 1},           // a slash ends the read
+      {"1 2.5/", {1, 2.5, "????", false, -1}, 1},
+      {"/\n1", {-1, -1, "????", false, -1}, 1},
+      {"-7 -Inf 'x,/' .t. +12", {-7, -std::numeric_limits<double>::infinity(), "x,/ ", true, 12}, 1},
+      {"1 1.5e-3 ab T 1\n", {1, 0.0015, "ab  ", true, 1}, 1},
+      {"1 1.5-3 ab T 1\n", {1, 0.0015, "ab  ", true, 1}, 1},
+  };
+  for (const auto& c : cases) {
+    ListItems items;
+    EXPECT_EQ(ReadList(c.records, items.a, items.x, items.s, items.l, items.b), c.begun) << c.records;
+    EXPECT_EQ(items.a, c.expected.a) << c.records;
+    EXPECT_EQ(items.x, c.expected.x) << c.records;
+    EXPECT_EQ(items.s, c.expected.s) << c.records;
+    EXPECT_EQ(items.l, c.expected.l) << c.records;
+    EXPECT_EQ(items.b, c.expected.b) << c.records;
+  }
+  // Arrays take a value each.
+  std::vector<double> values(4, 0.0);
+  ReadList("1 2\n2*0.5", values);
+  EXPECT_EQ(values, (std::vector<double>{1, 2, 0.5, 0.5}));
+}
+
+TEST(ReadList, ErrorsSayWhichValue) {
+  const struct {
+    const char* records;
+    Errc code;
+    int32_t item;
+    int32_t record;
+    int32_t column;
+    const char* message;
+  } cases[] = {
+      {"1.5", Errc::bad_field, 0, 0, 1, "the field \"1.5\" is not an integer (error 1004), item 0 (int32_t), record 0, column 1"},
+      {"'1'", Errc::bad_field, 0, 0, 1, "the quoted value \"1\" is not a number or logical"},
+      {"1 x", Errc::bad_field, 1, 0, 3, "the field \"x\" is not a real number"},
+      {"1 2 ab maybe", Errc::bad_field, 3, 0, 8, "the field \"maybe\" is not a logical"},
+      {"1 2 ab 'T'", Errc::bad_field, 3, 0, 8, "the quoted value \"T\" is not a number or logical"},
+      {"1 2 ab T 128", Errc::bad_field, 4, 0, 10, "the field \"128\" is out of the item's range (error 1004), item 4 (int8_t)"},
+      {"1 2 ab T\n\n  x", Errc::bad_field, 4, 2, 3, "the field \"x\" is not an integer"},
+      {"6*1", Errc::bad_field, 0, 0, 1, "the repeat count is larger than the items left"},
+      {"1 5*", Errc::bad_field, 1, 0, 3, "the repeat count is larger than the items left"},
+      {"0*1", Errc::bad_field, 0, 0, 1, "the repeat count of \"0*\" is zero"},
+      {"1 2*x", Errc::bad_field, 1, 0, 3, "the field \"x\" is not a real number"},  // the column of r*
+      {"1 2.5", Errc::end_of_records, 2, 1, 0, "the records ran out (error 1003), item 2 (string), record 1"},
+      {"1 2.5 'abc\nd", Errc::end_of_records, 2, 2, 0, "the records ran out"},
+  };
+  for (const auto& c : cases) {
+    ListItems items;
+    const Error e = Failure([&] { ReadList(c.records, items.a, items.x, items.s, items.l, items.b); });
+    EXPECT_EQ(e.code(), c.code) << c.records;
+    EXPECT_EQ(e.item(), c.item) << c.records;
+    EXPECT_EQ(e.record(), c.record) << c.records;
+    EXPECT_EQ(e.column(), c.column) << c.records;
+    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace qmr
