@@ -455,5 +455,87 @@ TEST(ReadList, ErrorsSayWhichValue) {
   }
 }
 
+
+// A random value of every binade, subnormals and zeros of both signs among
+// them, infinities now and then; no NaN (it reads back as the default one).
+template <class T>
+T RandomFinite(std::mt19937_64& random) {
+  for (;;) {
+    if constexpr (sizeof(T) == 16) {
+      const T value = Q(random(), random());
+      if (!__builtin_isnan(value)) return value;
+    } else {
+      using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+      const T value = std::bit_cast<T>(static_cast<Bits>(random()));
+      if (!std::isnan(value)) return value;
+    }
+  }
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Each value written under one of the edits whose digits determine it (in
+// turn) and read back under the same format is the same bits.
+template <class T>
+void SweepRoundTrip(const std::array<const char*, 5>& formats, std::uint64_t count, std::uint64_t seed) {
+  std::vector<Format> compiled;
+  for (const char* text : formats) compiled.emplace_back(text);
+  std::mt19937_64 random(seed);
+  Options options;
+  options.terminator = "";
+  char buffer[128];
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const T value = RandomFinite<T>(random);
+    const Format& format = compiled[i % compiled.size()];
+    char* end = WriteTo(options, buffer, format, value);
+    const std::string_view record(buffer, static_cast<std::size_t>(end - buffer));
+    T back{};
+    Read(record, format, back);
+    if (!SameBits(back, value)) {
+      ADD_FAILURE() << "\"" << record << "\" under " << format.text() << " read back as other bits, value " << i;
+      return;
+    }
+  }
+}
+
+TEST(ReadRoundTrip, Binary32EditsReadBackToTheSameBits) {
+  SweepRoundTrip<float>({"(E16.9)", "(ES16.8)", "(EN17.8)", "(D16.9)", "(G16.9)"}, test::SweepCount(1'000'000), 1);
+}
+TEST(ReadRoundTrip, Binary64EditsReadBackToTheSameBits) {
+  const std::uint64_t count = test::SweepCount(1'000'000);
+  SweepRoundTrip<double>({"(E26.17)", "(ES26.16)", "(EN27.16)", "(1P, D26.16)", "(G26.17)"}, count, 2);
+}
+TEST(ReadRoundTrip, Binary128EditsReadBackToTheSameBits) {
+  const std::uint64_t count = test::SweepCount(1'000'000);
+  SweepRoundTrip<__float128>({"(E46.36)", "(ES46.35)", "(EN47.35)", "(D46.36)", "(G46.36E4)"}, count, 3);
+}
+
+// List-directed output has fewer digits than a value needs in general; what
+// it writes reads back to a value that it writes the same way.
+template <class T>
+void SweepListRecords(std::uint64_t count, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const T value = RandomFinite<T>(random);
+    const std::vector<std::string> first = WriteList(value);
+    T back{};
+    ReadList(first, back);
+    if (WriteList(back) != first) {
+      ADD_FAILURE() << "\"" << first.front() << "\" read back to a value written otherwise";
+      return;
+    }
+  }
+}
+
+TEST(ReadRoundTrip, ListDirectedRecordsReadBackToWhatTheyShow) {
+  const std::uint64_t count = test::SweepCount(100'000);
+  SweepListRecords<float>(count, 4);
+  SweepListRecords<double>(count, 5);
+  SweepListRecords<__float128>(count, 6);
+}
+
 }  // namespace
 }  // namespace qmr
