@@ -123,6 +123,9 @@ RecordSource SourceOf(const R& records) noexcept {
 namespace read_mistakes {
 inline constexpr char literal_text_cannot_be_read_at_column[1] = {};
 }
+constexpr char LiteralTextCannotBeRead(std::size_t column) {
+  return read_mistakes::literal_text_cannot_be_read_at_column[column];
+}
 
 // The column (1-based) of the first literal text of a format text, 0 when
 // it has none: quotes stand nowhere else in a format that compiled.
@@ -155,7 +158,7 @@ class ReadFormatString {
       detail::FormatTextIsWrongAtColumn(compiler.fault().column, compiler.fault().mistake);
     }
     if (const std::size_t column = detail::LiteralTextColumn(text_); column != 0) {
-      (void)detail::read_mistakes::literal_text_cannot_be_read_at_column[column];
+      detail::LiteralTextCannotBeRead(column);
     }
     detail::CheckPairing<Items...>(program);
     if (program.size() <= detail::kInlineProgramBytes) {
