@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -535,6 +539,106 @@ TEST(ReadRoundTrip, ListDirectedRecordsReadBackToWhatTheyShow) {
   SweepListRecords<float>(count, 4);
   SweepListRecords<double>(count, 5);
   SweepListRecords<__float128>(count, 6);
+}
+
+
+template <class T>
+  requires std::is_integral_v<T>
+std::string Shown(T value) {
+  if constexpr (std::is_same_v<T, bool>) return value ? "true" : "false";
+  else return std::to_string(value);
+}
+std::string Shown(const std::string& value) { return '"' + value + '"'; }
+std::string Shown(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+std::string Shown(const std::array<int32_t, 4>& v) {
+  return "{" + Shown(v[0]) + ", " + Shown(v[1]) + ", " + Shown(v[2]) + ", " + Shown(v[3]) + "}";
+}
+
+const char* ErrcName(Errc code) {
+  switch (code) {
+    case Errc::bad_field: return "Errc::bad_field";
+    case Errc::end_of_records: return "Errc::end_of_records";
+    case Errc::format_text: return "Errc::format_text";
+    default: break;
+  }
+  return "Errc::other";
+}
+
+struct ReadExample {
+  const char* call;
+  std::function<std::string()> run;
+};
+
+// The call as the document writes it, run with the document's items; shows
+// what it returned and the items it names, or what it threw.
+#define READ_EXAMPLE(call, ...)                                                                    \
+  ReadExample {                                                                                    \
+    #call, [] {                                                                                    \
+      [[maybe_unused]] int32_t n = 0, m = 0;                                                       \
+      [[maybe_unused]] int8_t b = 0;                                                               \
+      [[maybe_unused]] double x = 0, y = 0;                                                        \
+      [[maybe_unused]] bool t = false, u = false;                                                  \
+      [[maybe_unused]] std::string s = "???", r = "???";                                           \
+      [[maybe_unused]] std::array<int32_t, 4> v{};                                                 \
+      try {                                                                                        \
+        const std::size_t count = call;                                                            \
+        std::string shown = std::to_string(count) + ";";                                           \
+        for (const auto& [name, value] : std::vector<std::pair<const char*, std::string>>{__VA_ARGS__}) { \
+          shown += std::string(shown.back() == ';' ? " " : ", ") + name + " = " + value;           \
+        }                                                                                          \
+        return shown;                                                                              \
+      } catch (const Error& e) {                                                                   \
+        return std::string("throws ") + ErrcName(e.code()) + ", record " + std::to_string(e.record()) + \
+               ", column " + std::to_string(e.column());                                           \
+      }                                                                                            \
+    }                                                                                              \
+  }
+#define V(name) std::pair<const char*, std::string>(#name, Shown(name))
+
+TEST(Read, TheDocumentsExamplesShowWhatTheCallsDo) {
+  const ReadExample examples[] = {
+      READ_EXAMPLE(qmr::Read(" -12+0034", "(I4, I5)", n, m), V(n), V(m)),
+      READ_EXAMPLE(qmr::Read("ff 101", "(Z2, 1X, B3)", n, m), V(n), V(m)),
+      READ_EXAMPLE(qmr::Read("300", "(I3)", b)),
+      READ_EXAMPLE(qmr::Read("  1234 1.5", "(F6.2, F4.2)", x, y), V(x), V(y)),
+      READ_EXAMPLE(qmr::Read("  1.5D3 25-1", "(E7.1, E5.1)", x, y), V(x), V(y)),
+      READ_EXAMPLE(qmr::Read("  1234  1.0E2", "(2P, F6.2, E7.1)", x, y), V(x), V(y)),
+      READ_EXAMPLE(qmr::Read(" -inf  NaN", "(2F5.1)", x, y), V(x), V(y)),
+      READ_EXAMPLE(qmr::Read("0.1 0.1", "(RD, F3.1, 1X, RU, F3.1)", x, y), V(x), V(y)),
+      READ_EXAMPLE(qmr::Read("  3,25", "(DC, F6.2)", x), V(x)),
+      READ_EXAMPLE(qmr::Read(" 1 2\n  12", "(I4 / BZ, F6.2)", n, x), V(n), V(x)),
+      READ_EXAMPLE(qmr::Read("1 2     ", "(BZ, I4, F4.1)", n, x), V(n), V(x)),
+      READ_EXAMPLE(qmr::Read("  +", "(F3.1)", x)),
+      READ_EXAMPLE(qmr::Read(" .true. F", "(L7, L2)", t, u), V(t), V(u)),
+      READ_EXAMPLE(qmr::Read("abcdef", "(A5, A2)", s, r), V(s), V(r)),
+      READ_EXAMPLE(qmr::Read("1 2\n3 4", "(T3, I1, TL3, I1)", v), V(v)),
+      READ_EXAMPLE(qmr::Read("1", "(I1 / I1)", n, m)),
+      READ_EXAMPLE(qmr::Read("x=1", qmr::Runtime("('x=', I1)"), n)),
+      READ_EXAMPLE(qmr::ReadList("1, 2.5 'it''s' T", n, x, s, t), V(n), V(x), V(s), V(t)),
+      READ_EXAMPLE(qmr::ReadList("2*7,,1.5", n, m, x, y), V(n), V(m), V(x), V(y)),
+      READ_EXAMPLE(qmr::ReadList("1 2 / 3", n, m, x), V(n), V(m), V(x)),
+      READ_EXAMPLE(qmr::ReadList("1\n\n2", n, m), V(n), V(m)),
+      READ_EXAMPLE(qmr::ReadList("abc,de", s, r), V(s), V(r)),
+      READ_EXAMPLE(qmr::ReadList("1.5", n)),
+      READ_EXAMPLE(qmr::ReadList("3*", n, m)),
+  };
+  std::ifstream in(std::string(QMR_SOURCE_DIR) + "/docs/LIBRARY.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> documented;
+  for (std::string line; std::getline(text, line);) {
+    if (line.starts_with("qmr::Read") && line.find("  // ") != std::string::npos) documented.push_back(line);
+  }
+  ASSERT_EQ(documented.size(), std::size(examples));
+  for (std::size_t i = 0; i < documented.size(); ++i) {
+    const std::string& line = documented[i];
+    // The document writes "\n" inside a literal as the source does.
+    EXPECT_EQ(line.substr(0, line.find("  // ")), examples[i].call) << "line: " << line;
+    EXPECT_EQ(line.substr(line.find("  // ") + 5), examples[i].run()) << examples[i].call;
+  }
 }
 
 }  // namespace
