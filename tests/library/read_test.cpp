@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "common/sweep.h"
+#include "e2e/harness.h"
 
 namespace qmr {
 namespace {
@@ -639,6 +641,47 @@ TEST(Read, TheDocumentsExamplesShowWhatTheCallsDo) {
     EXPECT_EQ(line.substr(0, line.find("  // ")), examples[i].call) << "line: " << line;
     EXPECT_EQ(line.substr(line.find("  // ") + 5), examples[i].run()) << examples[i].call;
   }
+}
+
+
+// The report's numbers, the last word of each of its records, read back to
+// the values they print: glibc's correctly rounded strtof, strtod and
+// strtof128 of the same digits (an exponent without its letter given one)
+// are the oracle.
+TEST(ReadRoundTrip, TheReportsNumbersReadBackToTheValuesTheyPrint) {
+  const std::string report = test::ExpectedReport();
+  int numbers = 0;
+  for (std::size_t start = 0, end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    const std::string record = report.substr(start, end - start);
+    const std::size_t last = record.find_last_not_of(' ');
+    if (last == std::string::npos) continue;
+    const std::size_t first = record.find_last_of(' ', last) + 1;
+    const std::string word = record.substr(first, last + 1 - first);
+    std::string plain = word;
+    for (char& c : plain) {
+      if (c == 'D' || c == 'd') c = 'E';
+    }
+    const std::size_t sign = plain.find_last_of("+-");
+    if (sign != std::string::npos && sign > 0 && plain[sign - 1] >= '0' && plain[sign - 1] <= '9') {
+      plain.insert(sign, "E");
+    }
+    char* parsed = nullptr;
+    const __float128 expected128 = strtof128(plain.c_str(), &parsed);
+    if (parsed != plain.c_str() + plain.size() || plain.find_first_of("0123456789") == std::string::npos) continue;
+    ++numbers;
+    float f = 0;
+    double d = 0;
+    __float128 q = 0;
+    ReadList(word, f);
+    ReadList(word, d);
+    ReadList(word, q);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(std::strtof(plain.c_str(), nullptr)))
+        << record;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(d), std::bit_cast<std::uint64_t>(std::strtod(plain.c_str(), nullptr)))
+        << record;
+    EXPECT_EQ(Bits(q), Bits(expected128)) << record;
+  }
+  EXPECT_GE(numbers, 60);  // the report prints 65
 }
 
 }  // namespace
