@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "conversion/decimal_to_binary.h"
 
@@ -109,6 +110,88 @@ class DigitBuffer {
   std::unique_ptr<char[]> heap_;
 };
 
+// The exponent after the mantissa: a letter and an optional sign, or a
+// sign, then digits, to the end of `text`.
+bool ReadExponent(std::string_view text, std::int64_t* exponent) {
+  std::size_t at = 0;
+  const char letter = Lower(text[0]);
+  if (letter == 'e' || letter == 'd' || letter == 'q') {
+    ++at;
+  } else if (text[0] != '+' && text[0] != '-') {
+    return false;
+  }
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  if (at == text.size()) return false;
+  std::int64_t value = 0;
+  for (; at < text.size(); ++at) {
+    if (!IsDigit(text[at])) return false;
+    if (value < kExponentBound) value = value * 10 + (text[at] - '0');
+  }
+  *exponent = negative ? -value : value;
+  return true;
+}
+
+// A field without blanks between its first and last character, as every
+// field the library writes is: its digits are passed where they stand, or
+// copied once around the point, without looking at any character twice.
+// Nothing when the field has blanks inside or more digits around a point
+// than the copy holds: the general reading takes those.
+std::optional<FieldProblem> ReadPlainReal(std::string_view text, std::int32_t fractionDigits,
+                                          const NumericInputModes& modes, RealKind kind, RealValue* value) {
+  const char point = modes.decimal == DecimalMode::Comma ? ',' : '.';
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* const integer = p;
+  while (p < end && IsDigit(*p)) ++p;
+  const char* const integerEnd = p;
+  const char* fraction = p;
+  bool sawPoint = false;
+  if (p < end && *p == point) {
+    sawPoint = true;
+    fraction = ++p;
+    while (p < end && IsDigit(*p)) ++p;
+  }
+  const char* const fractionEnd = p;
+  const std::size_t integerDigits = static_cast<std::size_t>(integerEnd - integer);
+  const std::size_t fractionDigitsSeen = static_cast<std::size_t>(fractionEnd - fraction);
+  if (integerDigits + fractionDigitsSeen == 0) {
+    if (std::memchr(text.data(), ' ', text.size()) != nullptr) return std::nullopt;
+    return FieldProblem::NotReal;
+  }
+  std::int64_t exponent = 0;
+  const bool hasExponent = p < end;
+  if (hasExponent && !ReadExponent(std::string_view(p, static_cast<std::size_t>(end - p)), &exponent)) {
+    if (std::memchr(text.data(), ' ', text.size()) != nullptr) return std::nullopt;
+    return FieldProblem::NotReal;
+  }
+  char copy[kInlineDigits];
+  std::string_view digits(integer, integerDigits);
+  if (fractionDigitsSeen != 0) {
+    if (integerDigits == 0) {
+      digits = std::string_view(fraction, fractionDigitsSeen);
+    } else if (integerDigits + fractionDigitsSeen <= sizeof copy) {
+      std::memcpy(copy, integer, integerDigits);
+      std::memcpy(copy + integerDigits, fraction, fractionDigitsSeen);
+      digits = std::string_view(copy, integerDigits + fractionDigitsSeen);
+    } else {
+      return std::nullopt;
+    }
+  }
+  exponent -= sawPoint ? static_cast<std::int64_t>(fractionDigitsSeen) : fractionDigits;
+  if (!hasExponent) exponent -= modes.scaleFactor;
+  *value = DecimalToBinary(DecimalNumber{negative, digits, exponent}, kind, modes.rounding);
+  return FieldProblem::None;
+}
+
 }  // namespace
 
 RoundingMode InputRounding(RoundingRequest request) {
@@ -136,9 +219,16 @@ FieldProblem ReadRealField(std::string_view field, std::int32_t fractionDigits, 
   if (first < end && !IsDigit(field[first]) && field[first] != '.' && field[first] != ',') {
     return ReadSpecial(field.substr(begin, end - begin), kind, value) ? FieldProblem::None : FieldProblem::NotReal;
   }
+  const bool blankZero = modes.blank == BlankMode::Zero;
+  // Under BZ trailing blanks are digits: only the general reading sees them.
+  if (!blankZero || end == field.size()) {
+    if (const std::optional<FieldProblem> plain =
+            ReadPlainReal(field.substr(begin, end - begin), fractionDigits, modes, kind, value)) {
+      return *plain;
+    }
+  }
   // Under BZ the blanks after the first non-blank, trailing ones included,
   // are zeros.
-  const bool blankZero = modes.blank == BlankMode::Zero;
   if (blankZero) end = field.size();
   const char point = modes.decimal == DecimalMode::Comma ? ',' : '.';
 
