@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "conversion/decimal_to_binary_exact.h"
+#include "conversion/decimal_to_binary_fast.h"
+#include "conversion/decimal_to_binary_wide.h"
 #include "conversion/trimmed_decimal.h"
 #include "numeric/binary_round_pack.h"
 
@@ -24,25 +27,93 @@ constexpr Binary128Rounding BinaryRoundingOf(RoundingMode mode) {
 
 RealValue ValueOf(RealKind kind, const PackedBinary& packed) { return RealValue{kind, FromBits(packed.bits)}; }
 
-}  // namespace
+// The kind's own bounds, within decimal_bounds': 10^p at or above them
+// overflows in every direction (3.4e38, 1.8e308 and 1.2e4932 are the largest
+// finite values); 10^(p+1) at or below them lies under half the smallest
+// subnormal (7.0e-46, 2.5e-324 and 3.2e-4966).
+constexpr std::int32_t OverflowLeadingPower(RealKind kind) {
+  switch (kind) {
+    case RealKind::Binary32: return 39;
+    case RealKind::Binary64: return 309;
+    case RealKind::Binary128: break;
+  }
+  return 4933;
+}
+constexpr std::int32_t TinyLeadingPower(RealKind kind) {
+  switch (kind) {
+    case RealKind::Binary32: return -46;
+    case RealKind::Binary64: return -324;
+    case RealKind::Binary128: break;
+  }
+  return -4966;
+}
+static_assert(OverflowLeadingPower(RealKind::Binary128) <= decimal_bounds::kOverflowLeadingPower);
+static_assert(TinyLeadingPower(RealKind::Binary128) >= decimal_bounds::kTinyLeadingPower);
 
-RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMode mode) noexcept {
+// Eight digits at once: the bytes' low nibbles, combined pairwise into
+// two-digit, four-digit and eight-digit numbers by three multiplications.
+[[gnu::always_inline]] inline std::uint64_t EightDigits(const char* digits) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, digits, 8);
+  chunk = ((chunk & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+  chunk = ((chunk & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+  return ((chunk & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+}
+
+// Up to nineteen digits, which never overflow 64 bits.
+[[gnu::always_inline]] inline std::uint64_t DigitsValue(const char* digits, std::size_t count) {
+  std::uint64_t v = 0;
+  for (; count >= 8; count -= 8, digits += 8) v = v * 100'000'000 + EightDigits(digits);
+  for (; count > 0; --count) v = v * 10 + static_cast<std::uint64_t>(*digits++ - '0');
+  return v;
+}
+
+// The paths that may decline, for a significand of at most 38 digits.
+bool ConvertShort(const TrimmedDecimal& decimal, RealKind kind, RealFormat format, Binary128Rounding rounding,
+                  PackedBinary& packed) {
+  const std::size_t count = decimal.digits.size();
+  if (count <= 19) {
+    const std::uint64_t w = DigitsValue(decimal.digits.data(), count);
+    if (kind == RealKind::Binary64 &&
+        DecimalToBinaryFast<FormatOf(RealKind::Binary64)>(decimal.negative, w, decimal.exponent, rounding, packed)) {
+      return true;
+    }
+    if (kind == RealKind::Binary32 &&
+        DecimalToBinaryFast<FormatOf(RealKind::Binary32)>(decimal.negative, w, decimal.exponent, rounding, packed)) {
+      return true;
+    }
+    return DecimalToBinaryWide(decimal.negative, w, decimal.exponent, format, rounding, packed);
+  }
+  if (count <= 38) {
+    const std::size_t high = count - 19;
+    const uint128 w = static_cast<uint128>(DigitsValue(decimal.digits.data(), high)) * 10'000'000'000'000'000'000ull +
+                      DigitsValue(decimal.digits.data() + high, 19);
+    return DecimalToBinaryWide(decimal.negative, w, decimal.exponent, format, rounding, packed);
+  }
+  return false;
+}
+
+// Everything but the common case: trimming, the bounds, the wide path and
+// the exact one. Kept out of line so that the common case's frame stays small.
+[[gnu::noinline]] RealValue ConvertInGeneral(const DecimalNumber& number, RealKind kind,
+                                            Binary128Rounding rounding) {
   const RealFormat format = FormatOf(kind);
-  const Binary128Rounding rounding = BinaryRoundingOf(mode);
   const std::string_view digits = number.digits;
-  const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string_view::npos) {
+  std::size_t first = 0;
+  while (first < digits.size() && digits[first] == '0') ++first;
+  if (first == digits.size()) {
     return ValueOf(kind, RoundPackBinary(format, number.negative, 0, 0, false, rounding));
   }
-  const std::size_t last = digits.find_last_not_of('0');
+  std::size_t last = digits.size() - 1;
+  while (digits[last] == '0') --last;
   const std::size_t count = last - first + 1;
   // In 128 bits, so that no exponent and no length can overflow it.
   const __int128 leadingPower = static_cast<__int128>(number.exponent) +
                                 static_cast<__int128>(digits.size() - 1 - first);
-  if (leadingPower >= decimal_bounds::kOverflowLeadingPower) {
+  if (leadingPower >= OverflowLeadingPower(kind)) {
     return ValueOf(kind, RoundPackBinary(format, number.negative, 17000, 1, false, rounding));
   }
-  if (leadingPower < decimal_bounds::kTinyLeadingPower) {
+  if (leadingPower < TinyLeadingPower(kind)) {
     // Any value strictly between zero and a quarter of the smallest
     // subnormal rounds alike; this one stands for it.
     return ValueOf(kind, RoundPackBinary(format, number.negative, -17200, static_cast<uint128>(1) << 127, true,
@@ -59,7 +130,29 @@ RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMo
   }
   decimal.digits = digits.substr(first, kept);
   decimal.exponent = static_cast<std::int32_t>(leadingPower + 1 - static_cast<__int128>(kept));
+  PackedBinary packed;
+  if (!decimal.truncated && ConvertShort(decimal, kind, format, rounding, packed)) return ValueOf(kind, packed);
   return ValueOf(kind, DecimalToBinaryExact(decimal, format, rounding));
+}
+
+}  // namespace
+
+RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMode mode) noexcept {
+  const Binary128Rounding rounding = BinaryRoundingOf(mode);
+  const std::string_view digits = number.digits;
+  if (kind != RealKind::Binary128 && digits.size() <= 19 && number.exponent >= -1000 && number.exponent <= 1000) {
+    // The common case: no trimming needed, for leading and trailing zeros
+    // change neither the fast path's product nor its proof.
+    const std::uint64_t w = DigitsValue(digits.data(), digits.size());
+    const auto q = static_cast<std::int32_t>(number.exponent);
+    PackedBinary packed;
+    if (w != 0 && (kind == RealKind::Binary64
+                       ? DecimalToBinaryFast<FormatOf(RealKind::Binary64)>(number.negative, w, q, rounding, packed)
+                       : DecimalToBinaryFast<FormatOf(RealKind::Binary32)>(number.negative, w, q, rounding, packed))) {
+      return ValueOf(kind, packed);
+    }
+  }
+  return ConvertInGeneral(number, kind, rounding);
 }
 
 }  // namespace qmr

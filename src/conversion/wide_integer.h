@@ -19,6 +19,8 @@
 #include <string_view>
 
 #include "conversion/trimmed_decimal.h"
+#include "digits/big_integer.h"
+#include "digits/powers_of_five.h"
 #include "numeric/binary128.h"
 
 namespace qmr {
@@ -81,12 +83,39 @@ class WideInteger {
     }
   }
 
+  // *this *= 5^k, through the digit generator's tables of powers of five a
+  // block at a time.
   void MultiplyPowerOfFive(int k) {
-    constexpr Limb kFiveToThe27 = 7450580596923828125ull;  // the largest power of five below 2^64
-    for (; k >= 27; k -= 27) MultiplyAdd(kFiveToThe27, 0);
-    Limb rest = 1;
-    for (; k > 0; --k) rest *= 5;
-    if (rest != 1) MultiplyAdd(rest, 0);
+    BigInteger power;
+    while (k > 0) {
+      const int step = k < big_integer_limits::kLargestPowerOfFive ? k : big_integer_limits::kLargestPowerOfFive;
+      AssignTimesPowerOfFive(power, 1, step);
+      Multiply(power);
+      k -= step;
+    }
+  }
+
+  // *this *= b.
+  void Multiply(const BigInteger& b) {
+    const int bn = b.size();
+    if (size_ == 0) return;
+    const int n = size_ + bn;
+    assert(n <= kLimbs);
+    Limb product[static_cast<std::size_t>(kLimbs)];
+    for (int i = 0; i < n; ++i) product[i] = 0;
+    for (int j = 0; j < bn; ++j) {
+      const Limb m = b.limb(j);
+      Limb carry = 0;
+      for (int i = 0; i < size_; ++i) {
+        const uint128 t = static_cast<uint128>(limbs_[i]) * m + product[i + j] + carry;
+        product[i + j] = static_cast<Limb>(t);
+        carry = static_cast<Limb>(t >> 64);
+      }
+      product[size_ + j] = carry;
+    }
+    for (int i = 0; i < n; ++i) limbs_[i] = product[i];
+    size_ = n;
+    Trim();
   }
 
   void ShiftLeft(int bits) {

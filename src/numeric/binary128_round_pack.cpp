@@ -13,7 +13,7 @@ Binary128Rounding RoundingFromX87ControlWord(std::uint16_t controlWord) {
 Binary128 RoundPackBinary128(bool negative, std::int32_t exponent, uint128 significand, bool sticky,
                              Binary128Rounding mode) {
   const PackedBinary packed =
-      RoundPackBinary(FormatOf(RealKind::Binary128), negative, exponent, significand, sticky, mode);
+      RoundPackBinary<FormatOf(RealKind::Binary128)>(negative, exponent, significand, sticky, mode);
   if (packed.overflow) {
     RaiseOverflow();
   } else if (packed.underflow) {

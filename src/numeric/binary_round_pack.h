@@ -10,6 +10,7 @@
 //
 // Header-inline: the conversion's fast paths call it with a constant format,
 // and a call through memory would cost as much as their whole computation.
+#include <bit>
 #include <cassert>
 #include <cstdint>
 
@@ -32,47 +33,67 @@ struct PackedBinary {
 
 namespace round_pack_detail {
 
+template <typename T>
 struct Rounded {
-  uint128 value;
+  T value;
   bool inexact;
 };
 
+template <typename T>
+constexpr int WidthOf() {
+  return static_cast<int>(sizeof(T)) * 8;
+}
+
+template <typename T>
+[[gnu::always_inline]] inline int BitLengthOf(T v) {
+  if constexpr (sizeof(T) == 8) {
+    return v == 0 ? 0 : 64 - std::countl_zero(v);
+  } else {
+    return BitLength(v);
+  }
+}
+
 // significand / 2^shift rounded to an integer in the given direction; the
 // sticky fraction lies below every bit of the significand.
-[[gnu::always_inline]] inline Rounded ShiftRightRound(uint128 significand, std::int64_t shift, bool sticky,
-                                                      bool negative, Binary128Rounding mode) {
+template <typename T>
+[[gnu::always_inline]] inline Rounded<T> ShiftRightRound(T significand, std::int64_t shift, bool sticky,
+                                                         bool negative, Binary128Rounding mode) {
+  constexpr int kWidth = WidthOf<T>();
   if (shift <= 0) {
     assert(!sticky);
-    return {significand << -shift, false};
+    return {static_cast<T>(significand << -shift), false};
   }
-  uint128 kept = 0;
+  T kept = 0;
   bool half = false;
   bool belowHalf = sticky;
-  if (shift < 128) {
+  // Bitwise rather than short-circuit operators throughout: the bits are
+  // those of the data, and a branch on each would be mispredicted half the time.
+  if (shift < kWidth) {
     kept = significand >> shift;
     half = ((significand >> (shift - 1)) & 1) != 0;
-    belowHalf = belowHalf || (significand & ((static_cast<uint128>(1) << (shift - 1)) - 1)) != 0;
-  } else if (shift == 128) {
-    half = (significand >> 127) != 0;
-    belowHalf = belowHalf || (significand << 1) != 0;
+    belowHalf = belowHalf | ((significand & ((static_cast<T>(1) << (shift - 1)) - 1)) != 0);
+  } else if (shift == kWidth) {
+    half = (significand >> (kWidth - 1)) != 0;
+    belowHalf = belowHalf | (static_cast<T>(significand << 1) != 0);
   } else {
-    belowHalf = belowHalf || significand != 0;
+    belowHalf = belowHalf | (significand != 0);
   }
-  const bool inexact = half || belowHalf;
+  const bool inexact = half | belowHalf;
   bool up = false;
   switch (mode) {
-    case Binary128Rounding::NearestEven: up = half && (belowHalf || (kept & 1) != 0); break;
-    case Binary128Rounding::Down: up = inexact && negative; break;
-    case Binary128Rounding::Up: up = inexact && !negative; break;
+    case Binary128Rounding::NearestEven: up = half & (belowHalf | ((kept & 1) != 0)); break;
+    case Binary128Rounding::Down: up = inexact & negative; break;
+    case Binary128Rounding::Up: up = inexact & !negative; break;
     case Binary128Rounding::TowardZero: break;
     case Binary128Rounding::NearestAway: up = half; break;
   }
-  return {kept + (up ? 1 : 0), inexact};
+  return {static_cast<T>(kept + (up ? 1 : 0)), inexact};
 }
 
 // Beyond the largest finite value: infinity, or the largest finite value
 // when the direction points back toward zero.
-[[gnu::always_inline]] inline uint128 OverflowMagnitude(RealFormat format, bool negative, Binary128Rounding mode) {
+template <RealFormat format>
+[[gnu::always_inline]] inline uint128 OverflowMagnitude(bool negative, Binary128Rounding mode) {
   bool toInfinity = true;
   switch (mode) {
     case Binary128Rounding::NearestEven:
@@ -81,7 +102,7 @@ struct Rounded {
     case Binary128Rounding::Up: toInfinity = !negative; break;
     case Binary128Rounding::Down: toInfinity = negative; break;
   }
-  const uint128 infinity = ((static_cast<uint128>(1) << format.exponentBits) - 1) << format.fractionBits;
+  constexpr uint128 infinity = ((static_cast<uint128>(1) << format.exponentBits) - 1) << format.fractionBits;
   return toInfinity ? infinity : infinity - 1;
 }
 
@@ -97,15 +118,21 @@ struct Rounded {
 // Example (binary64): significand 2^54 + 2, exponent -54, no sticky, is
 // 1 + 2^-53, a tie between 1 and 1 + 2^-52: NearestEven and TowardZero give
 // 1 (3FF0000000000000), NearestAway and Up give 1 + 2^-52 (3FF0000000000001).
-[[gnu::always_inline]] inline PackedBinary RoundPackBinary(RealFormat format, bool negative, std::int32_t exponent,
-                                                           uint128 significand, bool sticky,
-                                                           Binary128Rounding mode) {
+//
+// The format is a template argument, so that each kind's constants fold into
+// its own copy of the rule, and so is the significand's type: a 64-bit one
+// (binary32 and binary64 only) spares the 128-bit shifts. The overload after
+// it takes the format at run time.
+template <RealFormat format, typename T = uint128>
+[[gnu::always_inline]] inline PackedBinary RoundPackBinary(bool negative, std::int32_t exponent, T significand,
+                                                           bool sticky, Binary128Rounding mode) {
+  static_assert(sizeof(T) == 16 || format.storageBits <= 64);
   using round_pack_detail::ShiftRightRound;
-  const std::int64_t bias = format.exponentBias;
-  const std::int64_t minNormalExponent = 1 - bias;
-  const std::int64_t maxFiniteExponent = bias;
-  const std::int64_t subnormalLsbExponent = minNormalExponent - format.fractionBits;
-  const uint128 hiddenBit = static_cast<uint128>(1) << format.fractionBits;
+  constexpr std::int64_t bias = format.exponentBias;
+  constexpr std::int64_t minNormalExponent = 1 - bias;
+  constexpr std::int64_t maxFiniteExponent = bias;
+  constexpr std::int64_t subnormalLsbExponent = minNormalExponent - format.fractionBits;
+  constexpr T hiddenBit = static_cast<T>(1) << format.fractionBits;
   const uint128 sign = negative ? static_cast<uint128>(1) << (format.storageBits - 1) : 0;
   assert(!sticky || significand >= (hiddenBit << 1));
 
@@ -117,31 +144,32 @@ struct Rounded {
   // Exponent of the leading bit of the exact value, and of the last bit the
   // result can hold: fractionBits below the leading bit, but never below the
   // last bit of the subnormals.
-  const std::int64_t leading = static_cast<std::int64_t>(exponent) + BitLength(significand) - 1;
+  const std::int64_t leading =
+      static_cast<std::int64_t>(exponent) + round_pack_detail::BitLengthOf(significand) - 1;
   if (leading > maxFiniteExponent) {
-    result.bits = sign | round_pack_detail::OverflowMagnitude(format, negative, mode);
+    result.bits = sign | round_pack_detail::OverflowMagnitude<format>(negative, mode);
     result.inexact = result.overflow = true;
     return result;
   }
   std::int64_t lsb = leading - format.fractionBits;
   if (lsb < subnormalLsbExponent) lsb = subnormalLsbExponent;
 
-  const round_pack_detail::Rounded r = ShiftRightRound(significand, lsb - exponent, sticky, negative, mode);
-  uint128 q = r.value;
+  const round_pack_detail::Rounded<T> r = ShiftRightRound(significand, lsb - exponent, sticky, negative, mode);
+  T q = r.value;
   if ((q >> (format.fractionBits + 1)) != 0) {  // rounding carried into a new leading bit
     q >>= 1;
     ++lsb;
   }
 
-  uint128 bits = q;  // subnormal or zero: biased exponent 0
+  T bits = q;  // subnormal or zero: biased exponent 0
   if (q >= hiddenBit) {
     const std::int64_t resultExponent = lsb + format.fractionBits;
     if (resultExponent > maxFiniteExponent) {
-      result.bits = sign | round_pack_detail::OverflowMagnitude(format, negative, mode);
+      result.bits = sign | round_pack_detail::OverflowMagnitude<format>(negative, mode);
       result.inexact = result.overflow = true;
       return result;
     }
-    bits = (static_cast<uint128>(resultExponent + bias) << format.fractionBits) | (q - hiddenBit);
+    bits = (static_cast<T>(resultExponent + bias) << format.fractionBits) | (q - hiddenBit);
   }
 
   if (r.inexact) {
@@ -151,7 +179,7 @@ struct Rounded {
     // not tiny.
     bool tiny = leading < minNormalExponent;
     if (leading == minNormalExponent - 1) {
-      const round_pack_detail::Rounded unbounded =
+      const round_pack_detail::Rounded<T> unbounded =
           ShiftRightRound(significand, leading - format.fractionBits - exponent, sticky, negative, mode);
       if ((unbounded.value >> (format.fractionBits + 1)) != 0) tiny = false;
     }
@@ -159,6 +187,16 @@ struct Rounded {
   }
   result.bits = sign | bits;
   return result;
+}
+
+inline PackedBinary RoundPackBinary(RealFormat format, bool negative, std::int32_t exponent, uint128 significand,
+                                    bool sticky, Binary128Rounding mode) {
+  switch (format.storageBits) {
+    case 32: return RoundPackBinary<FormatOf(RealKind::Binary32)>(negative, exponent, significand, sticky, mode);
+    case 64: return RoundPackBinary<FormatOf(RealKind::Binary64)>(negative, exponent, significand, sticky, mode);
+    default: break;
+  }
+  return RoundPackBinary<FormatOf(RealKind::Binary128)>(negative, exponent, significand, sticky, mode);
 }
 
 }  // namespace qmr
