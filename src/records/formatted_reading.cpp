@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "formats/format_cursor.h"
 #include "formats/format_program.h"
@@ -69,10 +70,10 @@ class FormattedReader {
       const bool data = IsDataEditDescriptor(category);
       if (next == count && (data || category == FormatCategory::FormatEnd || category == FormatCategory::Colon)) {
         outcome_.recordsBegun = begun_;
-        return outcome_;
+        return std::move(outcome_);
       }
       if (data) {
-        if (!ReadItem(items[next], static_cast<std::int32_t>(next))) return outcome_;
+        if (!ReadItem(items[next], static_cast<std::int32_t>(next))) return std::move(outcome_);
         ++next;
         continue;
       }
@@ -108,20 +109,20 @@ class FormattedReader {
     outcome_.item = item;
     outcome_.record = begun_ - 1;
     outcome_.recordsBegun = begun_;
-    return outcome_;
+    return std::move(outcome_);
   }
 
   ReadOutcome EndOfRecords(std::int32_t item) {
     Failure(kErrorEndOfRecords, item);
     outcome_.record = begun_;
-    return outcome_;
+    return std::move(outcome_);
   }
 
   bool BadField(FieldProblem problem, std::int32_t index, std::int64_t fieldColumn, std::string_view field) {
     Failure(kErrorBadField, index);
     outcome_.field = problem;
     outcome_.column = Narrow(fieldColumn + 1);
-    outcome_.text = field;
+    outcome_.text.assign(field);
     return false;
   }
 

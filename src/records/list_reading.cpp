@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "records/read_fields.h"
 
@@ -39,21 +40,21 @@ class ListReader {
     for (std::size_t i = 0; i < count; ++i) {
       const auto index = static_cast<std::int32_t>(i);
       if (repeatLeft_ == 0) {
-        if (!NextValue(index)) return outcome_;
+        if (!NextValue(index)) return std::move(outcome_);
         if (ended_) break;
         if (repeatLeft_ > count - i) {
           Failure(kErrorBadField, index);
           outcome_.value = ValueProblem::RepeatPastItems;
           outcome_.column = valueColumn_;
           outcome_.record = valueRecord_;
-          return outcome_;
+          return std::move(outcome_);
         }
       }
       --repeatLeft_;
-      if (!null_ && !Assign(items[i], index)) return outcome_;
+      if (!null_ && !Assign(items[i], index)) return std::move(outcome_);
     }
     outcome_.recordsBegun = begun_;
-    return outcome_;
+    return std::move(outcome_);
   }
 
  private:
@@ -69,13 +70,13 @@ class ListReader {
     outcome_.item = item;
     outcome_.record = begun_ - 1;
     outcome_.recordsBegun = begun_;
-    return outcome_;
+    return std::move(outcome_);
   }
 
   ReadOutcome EndOfRecords(std::int32_t item) {
     Failure(kErrorEndOfRecords, item);
     outcome_.record = begun_;
-    return outcome_;
+    return std::move(outcome_);
   }
 
   // Skips blanks, the ends of records among them; false when the records
@@ -133,7 +134,7 @@ class ListReader {
         Failure(kErrorBadField, index);
         outcome_.value = ValueProblem::ZeroRepeat;
         outcome_.column = valueColumn_;
-        outcome_.text = record_.substr(at_, digitsEnd + 1 - at_);
+        outcome_.text.assign(record_.substr(at_, digitsEnd + 1 - at_));
         return false;
       }
       repeatLeft_ = repeat;
@@ -185,7 +186,7 @@ class ListReader {
     outcome_.column = valueColumn_;
     outcome_.field = field;
     outcome_.value = value;
-    outcome_.text = value_;
+    outcome_.text.assign(value_);
     return false;
   }
 

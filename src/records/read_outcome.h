@@ -2,7 +2,7 @@
 // How a read from records ended: the records it began and, when it failed,
 // the error number, the item, the record and the column.
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 #include "records/read_fields.h"
 
@@ -29,7 +29,8 @@ struct ReadOutcome {
   std::int32_t item = -1;    // 0-based item in hand; -1 for none
   std::int32_t record = -1;  // 0-based record where it failed (the missing one for kErrorEndOfRecords)
   std::int32_t column = 0;   // 1-based column where the bad field begins; 0 for none
-  std::string_view text;     // the bad field's characters that stand in the record
+  std::string text;          // the bad field's characters that stand in the record (a copy: a quoted value
+                             // is put together by the read, which is gone when the outcome is looked at)
   std::int32_t recordsBegun = 0;
 };
 
