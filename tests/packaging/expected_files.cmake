@@ -9,6 +9,7 @@ set(QMR_EXPECTED_INSTALLED_FILES
     bin/qmr-edit
     include/qmr/detail/descriptor_pairing.h
     include/qmr/detail/format_compiler.h
+    include/qmr/read.h
     include/qmr/records.h
     include/qmr/version.h
     lib/cmake/qmr/qmrConfig.cmake
