@@ -1,5 +1,6 @@
 #include "conversion/decimal_to_binary.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "conversion/decimal_to_binary_fast.h"
 #include "conversion/decimal_to_binary_wide.h"
 #include "conversion/trimmed_decimal.h"
+#include "digits/powers_of_ten_64.h"
 #include "numeric/binary_round_pack.h"
 
 namespace qmr {
@@ -50,22 +52,54 @@ constexpr std::int32_t TinyLeadingPower(RealKind kind) {
 static_assert(OverflowLeadingPower(RealKind::Binary128) <= decimal_bounds::kOverflowLeadingPower);
 static_assert(TinyLeadingPower(RealKind::Binary128) >= decimal_bounds::kTinyLeadingPower);
 
-// Eight digits at once: the bytes' low nibbles, combined pairwise into
-// two-digit, four-digit and eight-digit numbers by three multiplications.
-[[gnu::always_inline]] inline std::uint64_t EightDigits(const char* digits) {
-  std::uint64_t chunk;
-  std::memcpy(&chunk, digits, 8);
+// Eight digits loaded as one word, the first in the lowest byte: their low
+// nibbles combined pairwise into two-digit, four-digit and eight-digit
+// numbers by three multiplications. A zero byte reads as a zero digit.
+static_assert(std::endian::native == std::endian::little);
+[[gnu::always_inline]] inline std::uint64_t CombineEightDigits(std::uint64_t chunk) {
   chunk = ((chunk & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
   chunk = ((chunk & 0x00FF00FF00FF00FF) * 6553601) >> 16;
   return ((chunk & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
 }
 
-// Up to nineteen digits, which never overflow 64 bits.
+[[gnu::always_inline]] inline std::uint64_t EightDigits(const char* digits) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, digits, 8);
+  return CombineEightDigits(chunk);
+}
+
+// The last k digits (1 <= k <= 8) of the eight that end at `end`, the bytes
+// before them cleared.
+[[gnu::always_inline]] inline std::uint64_t LastDigits(const char* end, std::size_t k) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, end - 8, 8);
+  const unsigned cleared = static_cast<unsigned>(8 - k) * 8;
+  return CombineEightDigits(cleared == 0 ? chunk : chunk & ~((std::uint64_t{1} << cleared) - 1));
+}
+
+// Up to nineteen digits, which never overflow 64 bits. From eight digits
+// on, every byte is read in groups of eight without a loop: the last group
+// overlaps the ones before it and keeps only its own digits.
 [[gnu::always_inline]] inline std::uint64_t DigitsValue(const char* digits, std::size_t count) {
+  if (count >= 16) {
+    const std::uint64_t first = EightDigits(digits) * 100'000'000 + EightDigits(digits + 8);
+    if (count == 16) return first;
+    return first * kPowersOfTen64[count - 16] + LastDigits(digits + count, count - 16);
+  }
+  if (count >= 8) {
+    if (count == 8) return EightDigits(digits);
+    return EightDigits(digits) * kPowersOfTen64[count - 8] + LastDigits(digits + count, count - 8);
+  }
   std::uint64_t v = 0;
-  for (; count >= 8; count -= 8, digits += 8) v = v * 100'000'000 + EightDigits(digits);
   for (; count > 0; --count) v = v * 10 + static_cast<std::uint64_t>(*digits++ - '0');
   return v;
+}
+
+// Up to 38 digits.
+uint128 WideDigitsValue(const char* digits, std::size_t count) {
+  if (count <= 19) return DigitsValue(digits, count);
+  const std::size_t high = count - 19;
+  return static_cast<uint128>(DigitsValue(digits, high)) * kPowersOfTen64[19] + DigitsValue(digits + high, 19);
 }
 
 // The paths that may decline, for a significand of at most 38 digits.
@@ -85,9 +119,7 @@ bool ConvertShort(const TrimmedDecimal& decimal, RealKind kind, RealFormat forma
     return DecimalToBinaryWide(decimal.negative, w, decimal.exponent, format, rounding, packed);
   }
   if (count <= 38) {
-    const std::size_t high = count - 19;
-    const uint128 w = static_cast<uint128>(DigitsValue(decimal.digits.data(), high)) * 10'000'000'000'000'000'000ull +
-                      DigitsValue(decimal.digits.data() + high, 19);
+    const uint128 w = WideDigitsValue(decimal.digits.data(), count);
     return DecimalToBinaryWide(decimal.negative, w, decimal.exponent, format, rounding, packed);
   }
   return false;

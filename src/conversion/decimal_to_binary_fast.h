@@ -50,12 +50,12 @@ inline constexpr auto kPowersOfFive64 = [] {
 //
 // Most of the time half the product is enough. The high product H = w' x
 // T_hi x 2^64 leaves out w' x T_lo + w' delta < 2^128 + 2^64, so with S' the
-// top 64 bits of H the value lies strictly inside (S', S' + 2) units when
-// delta > 0. The only point inside that can matter is S' + 1, and the points
-// are multiples of 2^9 units (a binary64 result drops at least ten of S'
-// bits, a subnormal or binary32 one more), so while the low nine bits of S'
-// are not all ones every value in the interval rounds as S' with the sticky
-// bit set.
+// top 64 bits of H the value lies in [S', S' + 2) units. The points where
+// the rounding can change are multiples of 2^9 units (a binary64 result
+// drops at least ten of S' bits, a subnormal or binary32 one more), so
+// while the low nine bits of S' are neither all zeros nor all ones, neither
+// S' nor S' + 1 is such a point, the value lies strictly between two of
+// them, and it rounds as S' with the sticky bit set, exact power or not.
 //
 // (-1)^negative x w x 10^q, w >= 1, rounded to `format` (binary32 or
 // binary64) in `mode`; false when declined (q outside the table, or the
@@ -70,9 +70,8 @@ template <RealFormat format>
   const int s = std::countl_zero(w);
   const std::uint64_t wn = w << s;
   const uint128 high = static_cast<uint128>(wn) * t.hi;
-  const bool exactPower = static_cast<std::uint32_t>(q) <= static_cast<std::uint32_t>(kLastExactTenPower);
   const auto shortTop = static_cast<std::uint64_t>(high >> 64);
-  if (!exactPower & ((shortTop & 0x1FF) != 0x1FF)) [[likely]] {
+  if (((shortTop + 1) & 0x1FF) > 1) [[likely]] {
     result = RoundPackBinary<format, std::uint64_t>(negative, t.e - s + 128, shortTop, true, mode);
     return true;
   }
@@ -81,6 +80,7 @@ template <RealFormat format>
   const std::uint64_t p0 = static_cast<std::uint64_t>(low);
   const std::uint64_t p1 = static_cast<std::uint64_t>(middle);
   const std::uint64_t top = static_cast<std::uint64_t>(high >> 64) + static_cast<std::uint64_t>(middle >> 64);
+  const bool exactPower = static_cast<std::uint32_t>(q) <= static_cast<std::uint32_t>(kLastExactTenPower);
   const bool sticky = !exactPower | ((p0 | p1) != 0);
   if (!exactPower & (p1 == ~std::uint64_t{0})) [[unlikely]] {
     // Close to a whole number of units: typically a value that binary holds
