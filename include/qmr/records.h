@@ -47,6 +47,8 @@ enum class Errc : int {
   no_data_edit_descriptor = 105,  // items left and the format has no descriptor to take them
   output_limit = 1001,          // the call would write more than Options::maxBytes
   invalid_argument = 1002,      // an option out of range, a null string, a string over 2^31 - 1
+  end_of_records = 1003,        // a read ran out of records before its items had their values
+  bad_field = 1004,             // a read's field or value that gives its item no value
 };
 
 class Error : public std::runtime_error {
@@ -55,8 +57,9 @@ class Error : public std::runtime_error {
   Errc code() const noexcept { return code_; }
   int number() const noexcept { return static_cast<int>(code_); }
   // Where: the 1-based column of the format text (0 when not a format text
-  // error), the 0-based index of the item being written (-1 when none), the
-  // 0-based index of the record in progress (-1 when none).
+  // error; for Errc::bad_field the column of the record where the field
+  // begins), the 0-based index of the item being written or read (-1 when
+  // none), the 0-based index of the record in progress (-1 when none).
   std::int32_t column() const noexcept { return column_; }
   std::int32_t item() const noexcept { return item_; }
   std::int32_t record() const noexcept { return record_; }
@@ -508,3 +511,5 @@ Item::Item(T&& value) noexcept {
 
 }  // namespace QMR_ABI_NAMESPACE
 }  // namespace qmr
+
+#include <qmr/read.h>

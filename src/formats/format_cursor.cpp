@@ -60,6 +60,7 @@ void ResetFormatCursor(FormatCursor& cursor, const std::uint8_t* program) {
   cursor.sign = SignMode::ProcessorDefault;
   cursor.rounding = RoundingRequest::None;
   cursor.decimal = DecimalMode::Point;
+  cursor.blank = BlankMode::Null;
   cursor.dataDescriptorMet = false;
   cursor.dataReturned = 0;
   cursor.recordMark[0] = 0;
@@ -180,8 +181,8 @@ bool NextFormatItem(FormatCursor& cursor) {
       case FormatCategory::RoundProcessor: cursor.rounding = RoundingRequest::Processor; continue;
       case FormatCategory::DecimalComma: cursor.decimal = DecimalMode::Comma; continue;
       case FormatCategory::DecimalPoint: cursor.decimal = DecimalMode::Point; continue;
-      case FormatCategory::BlankNull:
-      case FormatCategory::BlankZero: continue;  // input only
+      case FormatCategory::BlankNull: cursor.blank = BlankMode::Null; continue;
+      case FormatCategory::BlankZero: cursor.blank = BlankMode::Zero; continue;
       case FormatCategory::FormatEnd:
         if (cursor.depth != 0) {
           return false;

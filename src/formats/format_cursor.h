@@ -21,6 +21,8 @@ namespace qmr {
 enum class SignMode : std::uint8_t { ProcessorDefault, Plus, Suppress };
 enum class RoundingRequest : std::uint8_t { None, Up, Down, Zero, Nearest, Compatible, Processor };
 enum class DecimalMode : std::uint8_t { Point, Comma };
+// BN and BZ: what blanks inside a numeric input field mean.
+enum class BlankMode : std::uint8_t { Null, Zero };
 
 // Groups nest at most this deep; a deeper program is a format error. The
 // system's programs have no groups at all.
@@ -89,6 +91,7 @@ struct FormatCursor {
   SignMode sign = SignMode::ProcessorDefault;
   RoundingRequest rounding = RoundingRequest::None;
   DecimalMode decimal = DecimalMode::Point;
+  BlankMode blank = BlankMode::Null;  // read only by input
 
   // A data edit descriptor was returned since the reversion point was last
   // (re)entered: the program start or a top-level group begin.

@@ -1,12 +1,14 @@
 // A user's program: records written through the installed library, compared
-// byte for byte with the records of qmr's own report. Exit status 0 when every
-// check holds; each failed check is named on standard error.
+// byte for byte with the records of qmr's own report, and read back through
+// it. Exit status 0 when every check holds; each failed check is named on
+// standard error.
 #include <qmr/records.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <string>
@@ -62,7 +64,30 @@ int Checks() {
                    error.what());
     }
   }
-  if (failures == 0) std::printf("all records as the report writes them\n");
+  // What was written reads back: the binary128 to its bits, the table by
+  // reversion over its records, list-directed values into their items.
+  __float128 read128 = 0;
+  const std::size_t begun128 =
+      qmr::Read(qmr::Write("(ES46.35)", belowOne).front(), "(ES46.35)", read128);
+  if (begun128 != 1 || std::memcmp(&read128, &belowOne, sizeof read128) != 0) {
+    ++failures;
+    std::fprintf(stderr, "binary128 read back to other bits\n");
+  }
+  std::vector<double> table(values.size());
+  if (qmr::Read(std::string_view(buffer, static_cast<std::size_t>(end - buffer)), "(5F8.3)", table) != 2 ||
+      table != values) {
+    ++failures;
+    std::fprintf(stderr, "the table read back otherwise\n");
+  }
+  std::string caption(16, ' ');
+  std::int64_t huge = 0;
+  qmr::ReadList(qmr::WriteList("'huge(integer*8)='", std::numeric_limits<std::int64_t>::max()), caption, huge);
+  if (caption != "huge(integer*8)=" || huge != std::numeric_limits<std::int64_t>::max()) {
+    ++failures;
+    std::fprintf(stderr, "list-directed values read back as \"%s\" and %lld\n", caption.c_str(),
+                 static_cast<long long>(huge));
+  }
+  if (failures == 0) std::printf("all records as the report writes them, and read back\n");
   return failures == 0 ? 0 : 1;
 }
 

@@ -10,6 +10,7 @@ set(QMR_EXPECTED_INSTALLED_FILES
     include/qmr/detail/descriptor_pairing.h
     include/qmr/detail/format_compiler.h
     include/qmr/detail/plain_format.h
+    include/qmr/read.h
     include/qmr/records.h
     include/qmr/version.h
     lib/cmake/qmr/qmrConfig.cmake
