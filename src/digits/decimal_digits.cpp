@@ -13,6 +13,14 @@ namespace qmr {
 // field, and that load waits for the stores.
 DigitResult GenerateDigits(const DigitRequest& request, std::span<char> workspace) {
   DigitResult result;
+  if (!request.fixed && request.maxSignificant > kMaxFastDigits && request.value.kind != RealKind::Binary128) {
+    // Too long for the fast path, and whole numbers are rare among these
+    // values: the long path first, so that its answers pay for no decline.
+    if (GenerateDigitsLong(request, workspace, result)) return result;
+    if (GenerateDigitsInteger(request, workspace, result)) return result;
+    result = GenerateDigitsExact(request, workspace);
+    return result;
+  }
   if (GenerateDigitsFast(request, workspace, result)) return result;
   if (GenerateDigitsInteger(request, workspace, result)) return result;
   if (GenerateDigitsLong(request, workspace, result)) return result;

@@ -90,6 +90,25 @@ bool RoundDigitsInteger(const DecodedReal& v, int c, RoundingMode rounding, Roun
   return true;
 }
 
+bool RoundDigitsInteger(const DecodedReal& v, int c, RoundingMode rounding, LongRoundedDigits& out) {
+  assert(v.cls == RealClass::Finite && c >= 1 && c <= digit_assembly::kMaxComputedDigits);
+  uint128 whole = 0;
+  if (!WholeValue(v, whole)) return false;
+  const std::int32_t x0 = DigitCount(whole);
+  if (c >= x0) {
+    // Every digit is kept, and c - x0 zeros after them: q < 10^c <= 10^37.
+    out.q = whole * kPowersOfTen128[static_cast<std::size_t>(c - x0)];
+    out.exponent = x0;
+    return true;
+  }
+  const int d = x0 - c;
+  uint128 q = 0;
+  uint128 r = 0;
+  Divide(whole, kPowersOfTen128[static_cast<std::size_t>(d)], q, r);
+  out = digit_assembly::RoundKept(rounding, v.negative, Below(r, d), q, c, x0);
+  return true;
+}
+
 bool GenerateDigitsInteger(const DigitRequest& request, std::span<char> workspace, DigitResult& result) {
   using namespace digit_assembly;
   const DecodedReal v = Decode(request.value);

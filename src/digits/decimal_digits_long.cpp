@@ -65,19 +65,82 @@ bool ScaleByPowerOfTen(std::uint64_t m, std::int32_t e, std::int32_t s, Scaled& 
   return digit_assembly::FromFractionInterval(g, slack, out.discarded);
 }
 
+// q = floor(|v| 10^s) < 10^38 of c + 1 digits, one too many, with the
+// fraction below it in `scaled`: floor(|v| 10^(s-1)) = floor(q / 10), and
+// the part discarded below that is (d + f) / 10 for the digit d = q mod 10
+// and the fraction f (f != 0 exactly when round or sticky is set): at least
+// one half when d >= 5, exactly one half or zero only when f = 0 and d is 5
+// or 0. This replaces a second scaling by the next power of ten, with the
+// same answer. False, changing nothing, when q is 10^38 or more.
+bool DropLastDigit(Scaled& scaled) {
+  using namespace digit_assembly;
+  const uint128 q = scaled.q;
+  // DivideByTenTo19 needs q < 2^127.
+  if (q >= kPowersOfTen128[38]) return false;
+  const std::uint64_t high = DivideByTenTo19(q);
+  const auto low = static_cast<std::uint64_t>(q - static_cast<uint128>(high) * kPowersOfTen128[19]);
+  const auto d = static_cast<unsigned>(low % 10);
+  scaled.q = static_cast<uint128>(high) * kPowersOfTen128[18] + low / 10;
+  const bool beyond = scaled.discarded.round || scaled.discarded.sticky;
+  scaled.discarded = {d >= 5, (d != 0 && d != 5) || beyond};
+  return true;
+}
+
+// |v| = m * 2^e with 2^63 <= m < 2^64, and k with 10^(k-1) <= |v| < 10^(k+1):
+// the decimal exponent is k or k + 1.
+struct Normalized {
+  std::uint64_t m;
+  std::int32_t e;
+  std::int32_t k;
+};
+
+Normalized Normalize(const DecodedReal& v) {
+  const auto significand = static_cast<std::uint64_t>(v.significand);
+  const int shift = std::countl_zero(significand);
+  const std::int32_t e = v.exponent - shift;
+  return {significand << shift, e, FloorLog10Pow2(64 + e - 1) + 1};
+}
+
 }  // namespace
+
+bool RoundDigitsLong(const DecodedReal& v, int c, RoundingMode rounding, LongRoundedDigits& out) {
+  using namespace digit_assembly;
+  assert(v.cls == RealClass::Finite && v.significand != 0 && (v.significand >> 64) == 0);
+  assert(c >= 1 && c <= kMaxComputedDigits);
+  const Normalized n = Normalize(v);
+  std::int32_t x = n.k;
+  Scaled scaled;
+  if (!ScaleByPowerOfTen(n.m, n.e, c - x, scaled)) return false;
+  if (scaled.q >= kPowersOfTen128[static_cast<std::size_t>(c)]) {
+    // |v| >= 10^k: one digit too many, and the decimal exponent is k + 1.
+    if (!DropLastDigit(scaled)) return false;
+    ++x;
+  }
+  // |v| < 10^(k+1) and the scaling's bound hold q in [10^(c-1), 10^c);
+  // checked all the same, so that a broken table cannot produce a digit.
+  if (scaled.q < kPowersOfTen128[static_cast<std::size_t>(c - 1)] ||
+      scaled.q >= kPowersOfTen128[static_cast<std::size_t>(c)]) {
+    return false;
+  }
+  out = RoundKept(rounding, v.negative, scaled.discarded, scaled.q, c, x);
+  return true;
+}
 
 bool GenerateDigitsLong(const DigitRequest& request, std::span<char> workspace, DigitResult& result) {
   using namespace digit_assembly;
   if (request.value.kind == RealKind::Binary128) return false;
   const DecodedReal v = Decode(request.value);
   if (v.cls != RealClass::Finite) return false;
-  const auto significand = static_cast<std::uint64_t>(v.significand);
-  const int shift = std::countl_zero(significand);
-  const std::uint64_t m = significand << shift;
-  const std::int32_t e = v.exponent - shift;
-  // 2^(63+e) <= |v| < 2^(64+e): the decimal exponent is k or k + 1.
-  const std::int32_t k = FloorLog10Pow2(64 + e - 1) + 1;
+  if (!request.fixed) {
+    // The count does not depend on the decade: rounded as one integer.
+    const std::int64_t count = RequestedCount(request, 0);
+    const int c = static_cast<int>(std::min<std::int64_t>(count, kMaxComputedDigits));
+    LongRoundedDigits rounded;
+    if (!RoundDigitsLong(v, c, request.rounding, rounded)) return false;
+    PlaceRounded(rounded, c, count, v.negative, workspace, result);
+    return true;
+  }
+  const auto [m, e, k] = Normalize(v);
   std::int32_t x0 = k;
   std::int64_t n = RequestedCount(request, x0);
   // Fixed-point requests whose last place lies at or above the value's first
@@ -89,27 +152,12 @@ bool GenerateDigitsLong(const DigitRequest& request, std::span<char> workspace, 
   if (scaled.q >= kPowersOfTen128[static_cast<std::size_t>(c)]) {
     // |v| >= 10^k: the decimal exponent is k + 1, and the count for it is c
     // or c + 1 (the clamp moves by at most the one step that n does). With
-    // c + 1 the last place stays where it is and q is kept whole. With c the
-    // last place is one decade higher: floor(|v| 10^(s-1)) = floor(q / 10),
-    // and the discarded part is (d + f) / 10 for the digit d = q mod 10 and
-    // the fraction f that `scaled` describes exactly (f != 0 exactly when
-    // round or sticky is set): at least one half when d >= 5, exactly one
-    // half or zero only when f = 0 and d is 5 or 0. This replaces a second
-    // scaling by the next power of ten, with the same answer.
+    // c + 1 the last place stays where it is and q is kept whole; with c it
+    // is one decade higher, and q loses its last digit.
     ++x0;
     n = RequestedCount(request, x0);
     const int next = static_cast<int>(std::clamp<std::int64_t>(n, 1, kMaxComputedDigits));
-    if (next == c) {
-      const uint128 q = scaled.q;
-      // q < 10^(c+1) <= 10^38 < 2^127, as DivideByTenTo19 needs.
-      if (q >= kPowersOfTen128[static_cast<std::size_t>(c) + 1]) return false;
-      const std::uint64_t high = DivideByTenTo19(q);
-      const auto low = static_cast<std::uint64_t>(q - static_cast<uint128>(high) * kPowersOfTen128[19]);
-      const auto d = static_cast<unsigned>(low % 10);
-      scaled.q = static_cast<uint128>(high) * kPowersOfTen128[18] + low / 10;
-      const bool beyond = scaled.discarded.round || scaled.discarded.sticky;
-      scaled.discarded = {d >= 5, (d != 0 && d != 5) || beyond};
-    }
+    if (next == c && !DropLastDigit(scaled)) return false;
     c = next;
     // |v| < 10^(k+1) bounds q below 10^c; checked all the same.
     if (scaled.q >= kPowersOfTen128[static_cast<std::size_t>(c)]) return false;

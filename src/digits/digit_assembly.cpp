@@ -121,6 +121,20 @@ void PlaceRounded(const RoundedDigits& rounded, int c, bool negative, std::span<
   result.count = c;
 }
 
+void PlaceRounded(const LongRoundedDigits& rounded, int c, std::int64_t count, bool negative,
+                  std::span<char> workspace, DigitResult& result) {
+  assert(c >= 1 && c <= kMaxComputedDigits && count >= c);
+  assert(static_cast<std::size_t>(count) + 1 <= workspace.size());
+  count = std::min<std::int64_t>(count, static_cast<std::int64_t>(workspace.size()) - 1);
+  char* out = PrepareWorkspace(workspace, static_cast<std::size_t>(c));
+  WriteDigits128(rounded.q, c, out);
+  result.status = DigitStatus::DigitsReady;
+  result.negative = negative;
+  result.exponent = rounded.exponent;
+  result.digits = out;
+  result.count = static_cast<std::int32_t>(count);
+}
+
 DigitResult BelowLastPlace(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n,
                            bool round, bool sticky, std::span<char> workspace) {
   DigitResult r;

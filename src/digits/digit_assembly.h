@@ -186,6 +186,19 @@ inline RoundedDigits RoundKept(RoundingMode rounding, bool negative, Discarded b
   return {kept, x};
 }
 
+// The same for c digits, 1 <= c <= 37, kept in one 128-bit integer.
+inline LongRoundedDigits RoundKept(RoundingMode rounding, bool negative, Discarded below, uint128 kept, int c,
+                                   std::int32_t x) {
+  if (RoundsUp(rounding, below.round, below.sticky, (kept & 1) != 0, negative)) {
+    ++kept;
+    if (kept == kPowersOfTen128[static_cast<std::size_t>(c)]) {
+      kept = kPowersOfTen128[static_cast<std::size_t>(c - 1)];
+      ++x;
+    }
+  }
+  return {kept, x};
+}
+
 // The same decision for a fixed-point cut: `kept` counts units of the last
 // place asked for, however many digits that is, so a carry needs no new
 // decade, only one unit more. Added, not branched on: the decision goes
@@ -262,6 +275,10 @@ void FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, s
 // prepared as FinishDigits leaves it.
 void PlaceRounded(const RoundedDigits& rounded, int c, bool negative, std::span<char> workspace,
                   DigitResult& result);
+// The same for 1 <= c <= 37 digits of a request for `count` >= c of them:
+// the count past c are the zeros after them (decimal_digits.h).
+void PlaceRounded(const LongRoundedDigits& rounded, int c, std::int64_t count, bool negative,
+                  std::span<char> workspace, DigitResult& result);
 
 // Fixed-point mode with n <= 0: nothing is kept, the whole value is the
 // discarded part. Either one unit in the last requested place or zero.

@@ -38,4 +38,10 @@ struct RoundedDigits {
   std::int32_t exponent = 0;
 };
 
+// The same for 19 to 37 digits, whose q needs more than 64 bits.
+struct LongRoundedDigits {
+  uint128 q = 0;
+  std::int32_t exponent = 0;
+};
+
 }  // namespace qmr

@@ -152,4 +152,15 @@ template <int kExponentLength, bool kGeneralApart>
   return true;
 }
 
+// The same layout for the digits of one integer q < 10^g of 19 to 38
+// digits, past what a 64-bit word holds: the long one-pass ES field.
+template <int kExponentLength>
+[[gnu::always_inline]] inline bool WriteLongDigitsFirstField(char* out, std::int32_t w, bool fromStart, char sign,
+                                                             std::int32_t k, std::int32_t g, char point, uint128 q,
+                                                             std::uint32_t exponentText) {
+  const auto writeDigits = [q, g](char* to) { digit_assembly::WriteDigits128(q, g, to); };
+  const auto writeExponent = [exponentText](char* to) { WriteLowBytes(to, exponentText, kExponentLength); };
+  return WriteDigitsFirstField(out, w, fromStart, sign, k, g, point, kExponentLength, writeDigits, writeExponent);
+}
+
 }  // namespace qmr::edit
