@@ -4,13 +4,13 @@
 #include <bit>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 
 #include "digits/decimal_exponent.h"
 #include "digits/digit_assembly.h"
 #include "digits/powers_of_ten_128.h"
 #include "digits/powers_of_ten_64.h"
 #include "digits/rounding_decision.h"
+#include "digits/short_bytes.h"
 #include "numeric/binary128.h"
 
 namespace qmr {
@@ -96,9 +96,8 @@ bool RoundDigitsInteger(const DecodedReal& v, int c, RoundingMode rounding, Long
   if (!WholeValue(v, whole)) return false;
   const std::int32_t x0 = DigitCount(whole);
   if (c >= x0) {
-    // Every digit is kept, and c - x0 zeros after them: q < 10^c <= 10^37.
-    out.q = whole * kPowersOfTen128[static_cast<std::size_t>(c - x0)];
-    out.exponent = x0;
+    // Every digit is kept, and c - x0 zeros after them.
+    out = {whole, x0, c - x0};
     return true;
   }
   const int d = x0 - c;
@@ -135,8 +134,10 @@ bool GenerateDigitsInteger(const DigitRequest& request, std::span<char> workspac
   Discarded below;
   if (c >= x0) {
     // Every digit is kept; the places after them are zeros.
+    // The zeros first and the digits over them: the fill's branches then
+    // depend on c alone, not on the number's length.
+    FillShort(out, '0', static_cast<std::size_t>(c));
     WriteDigits128(whole, x0, out);
-    std::memset(out + x0, '0', static_cast<std::size_t>(c - x0));
   } else {
     // 1 <= d <= 38: the cut is one exact division.
     const int d = x0 - c;

@@ -9,6 +9,7 @@
 #include "digits/decimal_exponent.h"
 #include "digits/digit_assembly.h"
 #include "digits/powers_of_ten_128.h"
+#include "digits/rounding_decision.h"
 #include "numeric/binary128.h"
 
 namespace qmr {
@@ -65,25 +66,28 @@ bool ScaleByPowerOfTen(std::uint64_t m, std::int32_t e, std::int32_t s, Scaled& 
   return digit_assembly::FromFractionInterval(g, slack, out.discarded);
 }
 
-// q = floor(|v| 10^s) < 10^38 of c + 1 digits, one too many, with the
-// fraction below it in `scaled`: floor(|v| 10^(s-1)) = floor(q / 10), and
-// the part discarded below that is (d + f) / 10 for the digit d = q mod 10
-// and the fraction f (f != 0 exactly when round or sticky is set): at least
-// one half when d >= 5, exactly one half or zero only when f = 0 and d is 5
-// or 0. This replaces a second scaling by the next power of ten, with the
-// same answer. False, changing nothing, when q is 10^38 or more.
-bool DropLastDigit(Scaled& scaled) {
-  using namespace digit_assembly;
+// q = floor(|v| 10^s) of c + 1 digits, one too many, with the fraction
+// below it in `scaled`: floor(|v| 10^(s-1)) = floor(q / 10), and the part
+// discarded below that is (d + f) / 10 for the digit d = q mod 10 and the
+// fraction f (f != 0 exactly when round or sticky is set): at least one
+// half when d >= 5, exactly one half or zero only when f = 0 and d is 5 or
+// 0. This replaces a second scaling by the next power of ten, with the same
+// answer.
+//
+// Neither step divides: q mod 10 is (6 (high mod 10) + low mod 10) mod 10
+// for q = high 2^64 + low, since 2^64 = 6 (mod 10), and q - d, a multiple
+// of 10, is (q - d) / 2 times the inverse of 5 modulo 2^128 (exact division
+// by an odd number is multiplication by its inverse).
+void DropLastDigit(Scaled& scaled) {
+  constexpr uint128 kInverseOfFive = (static_cast<uint128>(0xCCCCCCCCCCCCCCCCull) << 64) | 0xCCCCCCCCCCCCCCCDull;
+  static_assert(kInverseOfFive * 5 == 1);
   const uint128 q = scaled.q;
-  // DivideByTenTo19 needs q < 2^127.
-  if (q >= kPowersOfTen128[38]) return false;
-  const std::uint64_t high = DivideByTenTo19(q);
-  const auto low = static_cast<std::uint64_t>(q - static_cast<uint128>(high) * kPowersOfTen128[19]);
-  const auto d = static_cast<unsigned>(low % 10);
-  scaled.q = static_cast<uint128>(high) * kPowersOfTen128[18] + low / 10;
+  const auto high = static_cast<std::uint64_t>(q >> 64);
+  const auto low = static_cast<std::uint64_t>(q);
+  const auto d = static_cast<unsigned>((6 * (high % 10) + low % 10) % 10);
+  scaled.q = ((q - d) >> 1) * kInverseOfFive;
   const bool beyond = scaled.discarded.round || scaled.discarded.sticky;
   scaled.discarded = {d >= 5, (d != 0 && d != 5) || beyond};
-  return true;
 }
 
 // |v| = m * 2^e with 2^63 <= m < 2^64, and k with 10^(k-1) <= |v| < 10^(k+1):
@@ -111,18 +115,35 @@ bool RoundDigitsLong(const DecodedReal& v, int c, RoundingMode rounding, LongRou
   std::int32_t x = n.k;
   Scaled scaled;
   if (!ScaleByPowerOfTen(n.m, n.e, c - x, scaled)) return false;
-  if (scaled.q >= kPowersOfTen128[static_cast<std::size_t>(c)]) {
-    // |v| >= 10^k: one digit too many, and the decimal exponent is k + 1.
-    if (!DropLastDigit(scaled)) return false;
-    ++x;
-  }
-  // |v| < 10^(k+1) and the scaling's bound hold q in [10^(c-1), 10^c);
-  // checked all the same, so that a broken table cannot produce a digit.
-  if (scaled.q < kPowersOfTen128[static_cast<std::size_t>(c - 1)] ||
-      scaled.q >= kPowersOfTen128[static_cast<std::size_t>(c)]) {
+  const uint128 q = scaled.q;
+  // The scaling's bound holds q in [10^(c-1), 10^(c+1)); checked all the
+  // same, so that a broken table cannot produce a digit.
+  if (q < kPowersOfTen128[static_cast<std::size_t>(c - 1)] || q >= kPowersOfTen128[static_cast<std::size_t>(c) + 1]) {
     return false;
   }
-  out = RoundKept(rounding, v.negative, scaled.discarded, scaled.q, c, x);
+  if (q < kPowersOfTen128[static_cast<std::size_t>(c)]) {
+    out = RoundKept(rounding, v.negative, scaled.discarded, q, c, x);
+    return true;
+  }
+  // |v| >= 10^k: one digit too many, and the decimal exponent is k + 1.
+  // The c digits are floor(q / 10); rather than divide, q keeps its last
+  // place and is rounded in units of ten there (zeros = -1). The last
+  // digit d and the parity of floor(q / 10) are q mod 20 = d + 10 (odd),
+  // which is (16 (high mod 20) + low mod 20) mod 20 for q = high 2^64 +
+  // low, since 2^64 = 16 (mod 20). The part discarded below the c digits is
+  // (d + f) / 10, f the fraction below q: at least one half when d >= 5,
+  // exactly one half or zero only when f = 0 and d is 5 or 0.
+  const auto high = static_cast<std::uint64_t>(q >> 64);
+  const auto low = static_cast<std::uint64_t>(q);
+  const auto twenty = static_cast<unsigned>((16 * (high % 20) + low % 20) % 20);
+  const unsigned d = twenty % 10;
+  const bool beyond = scaled.discarded.round || scaled.discarded.sticky;
+  const bool up = RoundsUp(rounding, d >= 5, (d != 0 && d != 5) || beyond, twenty >= 10, v.negative);
+  // No carry into a new decade: |v| < 2^(64+e) < 2 * 10^k, far below
+  // the 10^(k+1) that rounding up would have to reach.
+  const uint128 kept = q - d + (up ? 10 : 0);
+  assert(kept < kPowersOfTen128[static_cast<std::size_t>(c) + 1]);
+  out = {kept, x + 1, -1};
   return true;
 }
 
@@ -157,7 +178,7 @@ bool GenerateDigitsLong(const DigitRequest& request, std::span<char> workspace, 
     ++x0;
     n = RequestedCount(request, x0);
     const int next = static_cast<int>(std::clamp<std::int64_t>(n, 1, kMaxComputedDigits));
-    if (next == c && !DropLastDigit(scaled)) return false;
+    if (next == c) DropLastDigit(scaled);
     c = next;
     // |v| < 10^(k+1) bounds q below 10^c; checked all the same.
     if (scaled.q >= kPowersOfTen128[static_cast<std::size_t>(c)]) return false;

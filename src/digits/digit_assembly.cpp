@@ -126,8 +126,12 @@ void PlaceRounded(const LongRoundedDigits& rounded, int c, std::int64_t count, b
   assert(c >= 1 && c <= kMaxComputedDigits && count >= c);
   assert(static_cast<std::size_t>(count) + 1 <= workspace.size());
   count = std::min<std::int64_t>(count, static_cast<std::int64_t>(workspace.size()) - 1);
-  char* out = PrepareWorkspace(workspace, static_cast<std::size_t>(c));
-  WriteDigits128(rounded.q, c, out);
+  assert(rounded.zeros >= -1 && rounded.zeros < c && static_cast<std::size_t>(c) + 2 <= workspace.size());
+  // The zeros after q's digits are the workspace's own, the whole of it
+  // filled first so that the fill's branches depend on its size alone. A
+  // q of c + 1 digits puts its last zero in the place after the c.
+  char* out = PrepareWorkspace(workspace, 0);
+  WriteDigits128(rounded.q, c - rounded.zeros, out);
   result.status = DigitStatus::DigitsReady;
   result.negative = negative;
   result.exponent = rounded.exponent;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "digits/decimal_digits.h"
 #include "digits/decimal_digits_fast.h"
 #include "digits/decimal_digits_integer.h"
-#include "digits/decimal_digits_long.h"
 #include "digits/digit_assembly.h"
 #include "editing/digits_first_field.h"
 #include "editing/exponent_field.h"
@@ -28,12 +28,12 @@ namespace {
 [[gnu::noinline]] bool EditLongField(const DecodedReal& v, const EditRequest& request, RoundingMode rounding,
                                      char sign, std::int32_t g, char* out) {
   LongRoundedDigits digits;
-  if (!RoundDigitsLong(v, g, rounding, digits) && !RoundDigitsInteger(v, g, rounding, digits)) return false;
+  if (!RoundLongDigits(v, g, rounding, digits)) return false;
   const std::int32_t y = digits.exponent - 1;
   assert(IsUsualExponent(request.flags, request.e, y));
   return WriteLongDigitsFirstField<kUsualExponentLength>(out, request.w, (request.flags & WidthFromContent) != 0,
                                                          sign, 1, g, DecimalPoint(request.options), digits.q,
-                                                         UsualExponentText(request.flags, y));
+                                                         digits.zeros, UsualExponentText(request.flags, y));
 }
 
 }  // namespace

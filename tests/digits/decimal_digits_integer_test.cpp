@@ -74,7 +74,10 @@ bool Agrees(DigitRequest request, const std::string& label, test::PathCounts& co
     const DecodedReal v = Decode(request.value);
     LongRoundedDigits wide;
     bool took = RoundDigitsInteger(v, request.maxSignificant, mode, wide);
-    std::string got = took ? Decimal(wide.q) + " " + std::to_string(wide.exponent) : "declined";
+    // q's digits, then the zeros counted apart.
+    std::string got = took ? Decimal(wide.q) + std::string(static_cast<std::size_t>(wide.zeros), '0') + " " +
+                                 std::to_string(wide.exponent)
+                           : "declined";
     if (took && request.maxSignificant <= 19) {
       RoundedDigits narrow;
       took = RoundDigitsInteger(v, request.maxSignificant, mode, narrow);
