@@ -35,7 +35,7 @@ DigitResult GenerateDigits(const DigitRequest& request, std::span<char> workspac
     const int c = static_cast<int>(std::min<std::int64_t>(count, digit_assembly::kMaxComputedDigits));
     LongRoundedDigits rounded;
     if (v.cls == RealClass::Finite && RoundLongDigits(v, c, request.rounding, rounded)) {
-      digit_assembly::PlaceRounded(rounded, c, count, v.negative, workspace, result);
+      digit_assembly::PlaceRounded(rounded.q, rounded.exponent, rounded.zeros, c, count, v.negative, workspace, result);
       return result;
     }
     result = GenerateDigitsExact(request, workspace);

@@ -158,7 +158,7 @@ bool GenerateDigitsLong(const DigitRequest& request, std::span<char> workspace, 
     const int c = static_cast<int>(std::min<std::int64_t>(count, kMaxComputedDigits));
     LongRoundedDigits rounded;
     if (!RoundDigitsLong(v, c, request.rounding, rounded)) return false;
-    PlaceRounded(rounded, c, count, v.negative, workspace, result);
+    PlaceRounded(rounded.q, rounded.exponent, rounded.zeros, c, count, v.negative, workspace, result);
     return true;
   }
   const auto [m, e, k] = Normalize(v);

@@ -121,20 +121,20 @@ void PlaceRounded(const RoundedDigits& rounded, int c, bool negative, std::span<
   result.count = c;
 }
 
-void PlaceRounded(const LongRoundedDigits& rounded, int c, std::int64_t count, bool negative,
+void PlaceRounded(uint128 q, std::int32_t exponent, std::int32_t zeros, int c, std::int64_t count, bool negative,
                   std::span<char> workspace, DigitResult& result) {
   assert(c >= 1 && c <= kMaxComputedDigits && count >= c);
   assert(static_cast<std::size_t>(count) + 1 <= workspace.size());
   count = std::min<std::int64_t>(count, static_cast<std::int64_t>(workspace.size()) - 1);
-  assert(rounded.zeros >= -1 && rounded.zeros < c && static_cast<std::size_t>(c) + 2 <= workspace.size());
+  assert(zeros >= -1 && zeros < c && static_cast<std::size_t>(c) + 2 <= workspace.size());
   // The zeros after q's digits are the workspace's own, the whole of it
   // filled first so that the fill's branches depend on its size alone. A
   // q of c + 1 digits puts its last zero in the place after the c.
   char* out = PrepareWorkspace(workspace, 0);
-  WriteDigits128(rounded.q, c - rounded.zeros, out);
+  WriteDigits128(q, c - zeros, out);
   result.status = DigitStatus::DigitsReady;
   result.negative = negative;
-  result.exponent = rounded.exponent;
+  result.exponent = exponent;
   result.digits = out;
   result.count = static_cast<std::int32_t>(count);
 }

@@ -313,8 +313,10 @@ void FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, s
 void PlaceRounded(const RoundedDigits& rounded, int c, bool negative, std::span<char> workspace,
                   DigitResult& result);
 // The same for 1 <= c <= 37 digits of a request for `count` >= c of them:
-// the count past c are the zeros after them (decimal_digits.h).
-void PlaceRounded(const LongRoundedDigits& rounded, int c, std::int64_t count, bool negative,
+// the count past c are the zeros after them (decimal_digits.h). Its parts
+// come by value: a 16-byte load of q from the struct the caller's path has
+// just stored in two halves would wait for both stores.
+void PlaceRounded(uint128 q, std::int32_t exponent, std::int32_t zeros, int c, std::int64_t count, bool negative,
                   std::span<char> workspace, DigitResult& result);
 
 // Fixed-point mode with n <= 0: nothing is kept, the whole value is the
