@@ -133,9 +133,9 @@ bool GenerateDigitsInteger(const DigitRequest& request, std::span<char> workspac
   char* out = workspace.data() + 1;
   Discarded below;
   if (c >= x0) {
-    // Every digit is kept; the places after them are zeros.
-    // The zeros first and the digits over them: the fill's branches then
-    // depend on c alone, not on the number's length.
+    // Every digit is kept; the places after them are zeros, filled first
+    // and the digits written over them, so that the fill's branches depend
+    // on c alone, not on the number's length.
     FillShort(out, '0', static_cast<std::size_t>(c));
     WriteDigits128(whole, x0, out);
   } else {
