@@ -433,9 +433,14 @@ const bool kRegistered = [] {
     Register(RealKind::Binary64, set, 17);
     Register(RealKind::Binary128, set, 34);
   }
-  Register(RealKind::Binary32, Set::Typical, 30);
-  Register(RealKind::Binary64, Set::Typical, 30);
-  Register(RealKind::Binary64, Set::Typical, 37);
+  // The long fields: every set of both kinds at 30 and 37 digits.
+  for (Set set : {Set::Typical, Set::FullRange, Set::Subnormal, Set::TinyExtreme, Set::HugeExtreme,
+                  Set::ExactIntegers}) {
+    for (int digits : {30, 37}) {
+      Register(RealKind::Binary32, set, digits);
+      Register(RealKind::Binary64, set, digits);
+    }
+  }
   Register(RealKind::Binary32, Set::ExactIntegers, 8);
   Register(RealKind::Binary64, Set::ExactIntegers, 17);
   Register(RealKind::Binary128, Set::ExactIntegers, 34);

@@ -20,4 +20,14 @@ namespace qmr {
 // Pure and reentrant; never allocates.
 DigitResult GenerateDigits(const DigitRequest& request, std::span<char> workspace);
 
+// c significant digits, 1 <= c <= 37, of a finite nonzero binary32 or
+// binary64 value `v`, rounded as one integer (digit_request.h) by the paths
+// that need no big integers: for a caller that has decoded the value and
+// asks for more digits than the fast path gives (the long ES field). False
+// where only the exact path can decide; on true, `out` is exactly what
+// GenerateDigitsExact gives in significant-digit mode.
+// Example: 2^-53 to 37 digits, NearestEven: q = 1110223024625156540423631668090820312,
+// zeros = 0, exponent = -15.
+bool RoundLongDigits(const DecodedReal& v, int c, RoundingMode rounding, LongRoundedDigits& out);
+
 }  // namespace qmr

@@ -13,10 +13,6 @@ namespace qmr {
 namespace {
 #include "digits/powers_of_ten_128_table.inc"
 
-// At most 18 digits: while the decimal exponent is still one too low, q may
-// reach 10^(c+1) <= 10^19, which still fits 64 bits.
-constexpr int kMaxFastDigits = 18;
-
 struct Scaled {
   std::uint64_t q = 0;  // floor(|v| * 10^s)
   digit_assembly::Discarded discarded;

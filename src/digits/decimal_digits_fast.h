@@ -10,6 +10,10 @@
 
 namespace qmr {
 
+// At most 18 digits: while the decimal exponent is still one too low, q may
+// reach 10^(c+1) <= 10^19, which still fits 64 bits.
+inline constexpr int kMaxFastDigits = 18;
+
 // On true, `result` is exactly what GenerateDigitsExact would return.
 bool GenerateDigitsFast(const DigitRequest& request, std::span<char> workspace, DigitResult& result);
 

@@ -4,13 +4,13 @@
 #include <bit>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 
 #include "digits/decimal_exponent.h"
 #include "digits/digit_assembly.h"
 #include "digits/powers_of_ten_128.h"
 #include "digits/powers_of_ten_64.h"
 #include "digits/rounding_decision.h"
+#include "digits/short_bytes.h"
 #include "numeric/binary128.h"
 
 namespace qmr {
@@ -90,6 +90,24 @@ bool RoundDigitsInteger(const DecodedReal& v, int c, RoundingMode rounding, Roun
   return true;
 }
 
+bool RoundDigitsInteger(const DecodedReal& v, int c, RoundingMode rounding, LongRoundedDigits& out) {
+  assert(v.cls == RealClass::Finite && c >= 1 && c <= digit_assembly::kMaxComputedDigits);
+  uint128 whole = 0;
+  if (!WholeValue(v, whole)) return false;
+  const std::int32_t x0 = DigitCount(whole);
+  if (c >= x0) {
+    // Every digit is kept, and c - x0 zeros after them.
+    out = {whole, x0, c - x0};
+    return true;
+  }
+  const int d = x0 - c;
+  uint128 q = 0;
+  uint128 r = 0;
+  Divide(whole, kPowersOfTen128[static_cast<std::size_t>(d)], q, r);
+  out = digit_assembly::RoundKept(rounding, v.negative, Below(r, d), q, c, x0);
+  return true;
+}
+
 bool GenerateDigitsInteger(const DigitRequest& request, std::span<char> workspace, DigitResult& result) {
   using namespace digit_assembly;
   const DecodedReal v = Decode(request.value);
@@ -115,9 +133,11 @@ bool GenerateDigitsInteger(const DigitRequest& request, std::span<char> workspac
   char* out = workspace.data() + 1;
   Discarded below;
   if (c >= x0) {
-    // Every digit is kept; the places after them are zeros.
+    // Every digit is kept; the places after them are zeros, filled first
+    // and the digits written over them, so that the fill's branches depend
+    // on c alone, not on the number's length.
+    FillShort(out, '0', static_cast<std::size_t>(c));
     WriteDigits128(whole, x0, out);
-    std::memset(out + x0, '0', static_cast<std::size_t>(c - x0));
   } else {
     // 1 <= d <= 38: the cut is one exact division.
     const int d = x0 - c;

@@ -20,4 +20,9 @@ bool GenerateDigitsInteger(const DigitRequest& request, std::span<char> workspac
 // exactly what GenerateDigitsExact gives in significant-digit mode.
 bool RoundDigitsInteger(const DecodedReal& v, int c, RoundingMode rounding, RoundedDigits& out);
 
+// The same for 1 <= c <= 37 digits, as RoundDigitsLong gives them
+// (decimal_digits_long.h), the zeros after the whole number's digits
+// counted apart.
+bool RoundDigitsInteger(const DecodedReal& v, int c, RoundingMode rounding, LongRoundedDigits& out);
+
 }  // namespace qmr

@@ -14,4 +14,10 @@ namespace qmr {
 // On true, `result` is exactly what GenerateDigitsExact would return.
 bool GenerateDigitsLong(const DigitRequest& request, std::span<char> workspace, DigitResult& result);
 
+// The same bound for a caller that has decoded the value already and wants
+// c significant digits, 1 <= c <= 37, of a finite nonzero binary32 or
+// binary64 value `v`, rounded as one integer. On true, `out` holds exactly
+// the digits and exponent GenerateDigitsExact gives in significant-digit mode.
+bool RoundDigitsLong(const DecodedReal& v, int c, RoundingMode rounding, LongRoundedDigits& out);
+
 }  // namespace qmr

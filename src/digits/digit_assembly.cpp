@@ -121,6 +121,24 @@ void PlaceRounded(const RoundedDigits& rounded, int c, bool negative, std::span<
   result.count = c;
 }
 
+void PlaceRounded(uint128 q, std::int32_t exponent, std::int32_t zeros, int c, std::int64_t count, bool negative,
+                  std::span<char> workspace, DigitResult& result) {
+  assert(c >= 1 && c <= kMaxComputedDigits && count >= c);
+  assert(static_cast<std::size_t>(count) + 1 <= workspace.size());
+  count = std::min<std::int64_t>(count, static_cast<std::int64_t>(workspace.size()) - 1);
+  assert(zeros >= -1 && zeros < c && static_cast<std::size_t>(c) + 2 <= workspace.size());
+  // The zeros after q's digits are the workspace's own, the whole of it
+  // filled first so that the fill's branches depend on its size alone. A
+  // q of c + 1 digits puts its last zero in the place after the c.
+  char* out = PrepareWorkspace(workspace, 0);
+  WriteDigits128(q, c - zeros, out);
+  result.status = DigitStatus::DigitsReady;
+  result.negative = negative;
+  result.exponent = exponent;
+  result.digits = out;
+  result.count = static_cast<std::int32_t>(count);
+}
+
 DigitResult BelowLastPlace(const DigitRequest& request, bool negative, std::int32_t x0, std::int64_t n,
                            bool round, bool sticky, std::span<char> workspace) {
   DigitResult r;

@@ -89,54 +89,91 @@ inline void WriteDigits(std::uint64_t q, int c, char* out) {
 
 namespace reciprocal {
 
-// floor(q / 10^19) = floor(floor(q / 2^19) / 5^19), and for n = floor(q /
-// 2^19) < 2^108 the division by 5^19 (45 bits) is a multiplication by
-// m = ceil(2^153 / 5^19), a number of 109 bits: floor(n * m / 2^153) =
-// floor(n / 5^19) for every n < 2^108 because m * 5^19 - 2^153 <= 2^45 =
-// 2^(153 - 108) (Granlund and Montgomery, division by invariant integers).
-inline constexpr std::uint64_t kFiveTo19 = 19073486328125ull;
-inline constexpr std::uint64_t kHigh = 0x1D83C94FB6D2ull;
-inline constexpr std::uint64_t kLow = 0xAC34A5663D3C7A0Eull;
+// floor(q / 10^d) = floor(floor(q / 2^d) / 5^d), and for n = floor(q / 2^d)
+// below 2^b the division by 5^d is a multiplication by m = ceil(2^k / 5^d):
+// floor(n * m / 2^k) = floor(n / 5^d) for every n < 2^b when
+// m * 5^d - 2^k <= 2^(k - b) (Granlund and Montgomery, division by invariant
+// integers). m = high * 2^64 + low, with k >= 128 and high below 2^63.
+struct Reciprocal {
+  std::uint64_t high;
+  std::uint64_t low;
+  std::uint64_t fivePower;  // 5^d
+  int d;
+  int k;
+};
 
-// m * 5^19 = t * 2^64 + u with u < 2^64; it lies in [2^153, 2^153 + 2^45]
-// exactly when t = 2^89 and u <= 2^45.
-constexpr bool HoldsTheBound() {
-  const uint128 low = static_cast<uint128>(kLow) * kFiveTo19;
-  const uint128 t = static_cast<uint128>(kHigh) * kFiveTo19 + (low >> 64);
-  return t == (static_cast<uint128>(1) << 89) && static_cast<std::uint64_t>(low) <= (1ull << 45);
+// m * 5^d = t * 2^64 + u with u < 2^64; it lies in [2^k, 2^k + 2^(k-b)]
+// exactly when t = 2^(k-64) and u <= 2^(k-b).
+constexpr bool HoldsTheBound(const Reciprocal& r, int b) {
+  const uint128 low = static_cast<uint128>(r.low) * r.fivePower;
+  const uint128 t = static_cast<uint128>(r.high) * r.fivePower + (low >> 64);
+  return t == (static_cast<uint128>(1) << (r.k - 64)) &&
+         static_cast<std::uint64_t>(low) <= (std::uint64_t{1} << (r.k - b));
 }
-static_assert(HoldsTheBound());
+
+// d = 19 for q < 2^127: n < 2^108, 5^19 has 45 bits, m 109.
+inline constexpr Reciprocal kTenTo19{0x1D83C94FB6D2ull, 0xAC34A5663D3C7A0Eull, 19073486328125ull, 19, 153};
+static_assert(HoldsTheBound(kTenTo19, 108));
+// d = 16 for q < 2^127: n < 2^111, 5^16 has 38 bits, m 112.
+inline constexpr Reciprocal kTenTo16{0xE69594BEC44Dull, 0xE15B4C2EBE68798Aull, 152587890625ull, 16, 149};
+static_assert(HoldsTheBound(kTenTo16, 111));
+
+// floor(q / 10^r.d) for q < 2^127: a 128-bit division is a library call
+// several times as slow.
+inline uint128 Divide(uint128 q, const Reciprocal& r) {
+  assert((q >> 127) == 0);
+  const uint128 n = q >> r.d;
+  const auto n0 = static_cast<std::uint64_t>(n);
+  const auto n1 = static_cast<std::uint64_t>(n >> 64);
+  const uint128 p00 = static_cast<uint128>(n0) * r.low;
+  const uint128 p01 = static_cast<uint128>(n0) * r.high;
+  const uint128 p10 = static_cast<uint128>(n1) * r.low;
+  const uint128 p11 = static_cast<uint128>(n1) * r.high;
+  // n * m = p11 2^128 + (p01 + p10) 2^64 + p00, below 2^(b + 112) <= 2^223.
+  const uint128 middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
+  const uint128 high = p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+  return high >> (r.k - 128);
+}
 
 }  // namespace reciprocal
 
-// floor(q / 10^19) for q < 2^127, by the multiplication above: a 128-bit
-// division is a library call several times as slow.
+// floor(q / 10^19) for q < 2^127.
 inline std::uint64_t DivideByTenTo19(uint128 q) {
-  assert((q >> 127) == 0);
-  const uint128 n = q >> 19;
-  const auto n0 = static_cast<std::uint64_t>(n);
-  const auto n1 = static_cast<std::uint64_t>(n >> 64);  // below 2^44
-  const uint128 p00 = static_cast<uint128>(n0) * reciprocal::kLow;
-  const uint128 p01 = static_cast<uint128>(n0) * reciprocal::kHigh;
-  const uint128 p10 = static_cast<uint128>(n1) * reciprocal::kLow;
-  const uint128 p11 = static_cast<uint128>(n1) * reciprocal::kHigh;
-  // n * m = p11 2^128 + (p01 + p10) 2^64 + p00, below 2^217.
-  const uint128 middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
-  const uint128 high = p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
-  return static_cast<std::uint64_t>(high >> (153 - 128));
+  return static_cast<std::uint64_t>(reciprocal::Divide(q, reciprocal::kTenTo19));
 }
 
-// The c digits of q < 10^c, c <= 38: two parts of at most 19 digits each.
+// floor(q / 10^16) for q < 2^127; below 2^74.
+inline uint128 DivideByTenTo16(uint128 q) { return reciprocal::Divide(q, reciprocal::kTenTo16); }
+
+// The 16 digits of x < 10^16, leading zeros included: two eight-digit words.
+inline void WriteSixteen(std::uint64_t x, char* out) {
+  const std::uint64_t high = x / 100000000;
+  const std::uint64_t first = EightDigits(static_cast<std::uint32_t>(high));
+  const std::uint64_t second = EightDigits(static_cast<std::uint32_t>(x - high * 100000000));
+  std::memcpy(out, &first, 8);
+  std::memcpy(out + 8, &second, 8);
+}
+
+// The c digits of q < 10^c, c <= 38: the last 16 apart, then the next 16
+// when more than 19 are left, and what is left in one 64-bit number. Every
+// piece of the 37 digits is then whole eight-digit words but one.
 inline void WriteDigits128(uint128 q, int c, char* out) {
-  constexpr int kLow = 19;
-  if (c <= kLow) {
+  constexpr std::uint64_t kTen16 = 10000000000000000ull;
+  if (c <= 19) {
     WriteDigits(static_cast<std::uint64_t>(q), c, out);
     return;
   }
-  const std::uint64_t high = DivideByTenTo19(q);
-  const auto low = static_cast<std::uint64_t>(q - high * kPowersOfTen128[kLow]);
-  WriteDigits(high, c - kLow, out);
-  WriteDigits(low, kLow, out + (c - kLow));
+  uint128 high = DivideByTenTo16(q);
+  WriteSixteen(static_cast<std::uint64_t>(q - high * kTen16), out + (c - 16));
+  c -= 16;
+  if (c > 19) {
+    // high < 10^22 < 2^74: high / 2^16 fits 64 bits, and the division by 5^16 is a 64-bit one.
+    const std::uint64_t top = static_cast<std::uint64_t>(high >> 16) / reciprocal::kTenTo16.fivePower;
+    WriteSixteen(static_cast<std::uint64_t>(high - static_cast<uint128>(top) * kTen16), out + (c - 16));
+    c -= 16;
+    high = top;
+  }
+  WriteDigits(static_cast<std::uint64_t>(high), c, out);
 }
 
 // What was discarded below the last kept digit, for the rounding decision:
@@ -184,6 +221,19 @@ inline RoundedDigits RoundKept(RoundingMode rounding, bool negative, Discarded b
     }
   }
   return {kept, x};
+}
+
+// The same for c digits, 1 <= c <= 37, kept in one 128-bit integer.
+inline LongRoundedDigits RoundKept(RoundingMode rounding, bool negative, Discarded below, uint128 kept, int c,
+                                   std::int32_t x) {
+  if (RoundsUp(rounding, below.round, below.sticky, (kept & 1) != 0, negative)) {
+    ++kept;
+    if (kept == kPowersOfTen128[static_cast<std::size_t>(c)]) {
+      kept = kPowersOfTen128[static_cast<std::size_t>(c - 1)];
+      ++x;
+    }
+  }
+  return {kept, x, 0};
 }
 
 // The same decision for a fixed-point cut: `kept` counts units of the last
@@ -262,6 +312,12 @@ void FinishDigits(const DigitRequest& request, bool negative, std::int32_t x0, s
 // prepared as FinishDigits leaves it.
 void PlaceRounded(const RoundedDigits& rounded, int c, bool negative, std::span<char> workspace,
                   DigitResult& result);
+// The same for 1 <= c <= 37 digits of a request for `count` >= c of them:
+// the count past c are the zeros after them (decimal_digits.h). Its parts
+// come by value: a 16-byte load of q from the struct the caller's path has
+// just stored in two halves would wait for both stores.
+void PlaceRounded(uint128 q, std::int32_t exponent, std::int32_t zeros, int c, std::int64_t count, bool negative,
+                  std::span<char> workspace, DigitResult& result);
 
 // Fixed-point mode with n <= 0: nothing is kept, the whole value is the
 // discarded part. Either one unit in the last requested place or zero.

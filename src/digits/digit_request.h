@@ -38,4 +38,22 @@ struct RoundedDigits {
   std::int32_t exponent = 0;
 };
 
+// The same for up to 37 digits, whose q may need more than 64 bits, and
+// whose last `zeros` digits may be known to be zeros without being in q:
+// |v| rounds to q x 10^(exponent - c + zeros), and the c digits are the
+// first c of q's c - zeros digits (leading zeros included) followed by
+// `zeros` zeros. A whole number's digits followed by zeros are written
+// without converting the zeros. Example: 2^60 to 25 digits:
+// q = 1152921504606846976, 19 digits, zeros = 6, exponent = 19.
+// zeros = -1: q has c + 1 digits, the last a zero that is not one of the
+// c; a writer with a place after the c digits that is written over later
+// (the field's exponent, the workspace's zeros) writes all c + 1 at once.
+// That saves dividing q by ten when the value's decade was guessed one
+// too low.
+struct LongRoundedDigits {
+  uint128 q = 0;
+  std::int32_t exponent = 0;
+  std::int32_t zeros = 0;
+};
+
 }  // namespace qmr

@@ -9,7 +9,9 @@
 // exponent_field.h. The pieces of a FieldText cost more than the
 // characters here, and every run is a few bytes, too short to be worth a
 // call to memcpy or memset.
+#include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -150,6 +152,30 @@ template <int kExponentLength, bool kGeneralApart>
   // The sign in the blank just before the text, which is left blank without one.
   if (text < w) out[w - text - 1] = sign != '\0' ? sign : ' ';
   return true;
+}
+
+// The same layout for 19 <= g <= 37 digits, past what a 64-bit word holds
+// (the long one-pass ES field): the first g of the g - zeros digits of
+// q < 10^(g - zeros), leading zeros included, then `zeros` zeros
+// (LongRoundedDigits, zeros >= -1: a digit past the g lands where the
+// exponent field goes afterwards). All g places are zeros first and q's
+// digits go over the front: the count of zeros, which changes from one
+// whole number to the next, then steers no branch. Five stores of eight,
+// at 0, 8, max(g - 24, 0), g - 16 and g - 8, cover g places for
+// 16 <= g <= 40 without passing them.
+template <int kExponentLength>
+[[gnu::always_inline]] inline bool WriteLongDigitsFirstField(char* out, std::int32_t w, bool fromStart, char sign,
+                                                             std::int32_t k, std::int32_t g, char point, uint128 q,
+                                                             std::int32_t zeros, std::uint32_t exponentText) {
+  static_assert(kExponentLength >= 1, "the digit past the g needs the exponent's place");
+  assert(g >= 19 && g <= 37 && zeros >= -1 && zeros < g);
+  const auto writeDigits = [q, g, zeros](char* to) {
+    constexpr std::uint64_t kEightZeros = 0x3030303030303030ull;
+    for (const std::int32_t at : {0, 8, std::max(g - 24, 0), g - 16, g - 8}) std::memcpy(to + at, &kEightZeros, 8);
+    digit_assembly::WriteDigits128(q, g - zeros, to);
+  };
+  const auto writeExponent = [exponentText](char* to) { WriteLowBytes(to, exponentText, kExponentLength); };
+  return WriteDigitsFirstField(out, w, fromStart, sign, k, g, point, kExponentLength, writeDigits, writeExponent);
 }
 
 }  // namespace qmr::edit

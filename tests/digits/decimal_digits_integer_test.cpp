@@ -58,25 +58,35 @@ u128 RandomWhole(std::mt19937_64& rng, RealKind kind, int length) {
 
 // Every mode of `request`; fails (and returns false) at the first request the
 // path declines or answers differently from the exact path. Significant-digit
-// requests of at most 19 digits are also held to the rounded integer form.
+// requests of at most 37 digits are also held to the rounded integer forms:
+// the 64-bit one up to 19 digits, the 128-bit one up to 37.
 bool Agrees(DigitRequest request, const std::string& label, test::PathCounts& counts) {
   const test::PathUnderTest run{
       .path = GenerateDigitsInteger, .name = "integer", .mustAnswer = true, .digitsOnly = false};
   if (!test::AgreesInEveryMode(run, request, counts, label)) return false;
-  if (request.fixed || request.maxSignificant > 19) return true;
+  if (request.fixed || request.maxSignificant > 37) return true;
   std::vector<char> exact(128);
   for (RoundingMode mode : test::kEveryMode) {
     request.rounding = mode;
-    RoundedDigits rounded;
     const DigitResult e = GenerateDigitsExact(request, exact);
     const std::string wantRounded =
         std::string(e.digits, static_cast<std::size_t>(e.count)) + " " + std::to_string(e.exponent);
-    const bool took = RoundDigitsInteger(Decode(request.value), request.maxSignificant, mode, rounded);
-    if (!took || std::to_string(rounded.q) + " " + std::to_string(rounded.exponent) != wantRounded) {
+    const DecodedReal v = Decode(request.value);
+    LongRoundedDigits wide;
+    bool took = RoundDigitsInteger(v, request.maxSignificant, mode, wide);
+    // q's digits, then the zeros counted apart.
+    std::string got = took ? Decimal(wide.q) + std::string(static_cast<std::size_t>(wide.zeros), '0') + " " +
+                                 std::to_string(wide.exponent)
+                           : "declined";
+    if (took && request.maxSignificant <= 19) {
+      RoundedDigits narrow;
+      took = RoundDigitsInteger(v, request.maxSignificant, mode, narrow);
+      const std::string narrowText = std::to_string(narrow.q) + " " + std::to_string(narrow.exponent);
+      if (!took || narrowText != got) got = "64-bit form: " + (took ? narrowText : "declined");
+    }
+    if (got != wantRounded) {
       ADD_FAILURE() << label << " maxSignificant " << request.maxSignificant << " mode "
-                    << static_cast<int>(mode) << "\n rounded "
-                    << (took ? std::to_string(rounded.q) : "declined") << " " << rounded.exponent
-                    << "\n exact   " << wantRounded;
+                    << static_cast<int>(mode) << "\n rounded " << got << "\n exact   " << wantRounded;
       return false;
     }
   }
@@ -172,6 +182,8 @@ TEST(DecimalDigitsInteger, DeclinesAllButWholeNumbersBelow2To128) {
     RoundedDigits rounded;
     if (v.cls == RealClass::Finite) {
       EXPECT_FALSE(RoundDigitsInteger(v, 17, RoundingMode::NearestEven, rounded)) << c.label;
+      LongRoundedDigits wide;
+      EXPECT_FALSE(RoundDigitsInteger(v, 30, RoundingMode::NearestEven, wide)) << c.label;
     }
   }
   // The largest binary32, (2^24 - 1) * 2^104, has 39 digits and is taken.

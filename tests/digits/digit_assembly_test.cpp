@@ -51,22 +51,49 @@ TEST(DigitAssembly, WriteDigitsOfEveryLength) {
   }
 }
 
-TEST(DigitAssembly, DivisionByTenTo19) {
+TEST(DigitAssembly, DivisionsByTenTo16And19) {
   // Seeded numbers of every length below 2^127, and those next to every
-  // multiple of 10^19 that a carry or a cut could meet.
+  // multiple of the divisor that a carry or a cut could meet.
   using u128 = unsigned __int128;
+  const u128 ten16 = static_cast<u128>(10000000000000000ull);
   const u128 ten19 = static_cast<u128>(10000000000000000000ull);
   std::mt19937_64 rng(0xD1019);
   const std::uint64_t count = test::SweepCount(1000000);
   for (std::uint64_t i = 0; i < count; ++i) {
+    const u128 divisor = (i & 4) != 0 ? ten16 : ten19;
     u128 q = ((static_cast<u128>(rng()) << 64) | rng()) >> (1 + i % 127);
-    if ((i & 3) == 0) q = (q % (static_cast<u128>(1) << 63)) * ten19 - 1 + (rng() % 3);
+    if ((i & 3) == 0) q = (q % (static_cast<u128>(1) << 63)) * divisor - 1 + (rng() % 3);
     q &= ~(static_cast<u128>(1) << 127);
-    ASSERT_EQ(digit_assembly::DivideByTenTo19(q), static_cast<std::uint64_t>(q / ten19))
-        << static_cast<std::uint64_t>(q >> 64) << " " << static_cast<std::uint64_t>(q);
+    const u128 got = divisor == ten16 ? digit_assembly::DivideByTenTo16(q) : digit_assembly::DivideByTenTo19(q);
+    ASSERT_TRUE(got == q / divisor) << "10^" << (divisor == ten16 ? 16 : 19) << " into "
+                                   << static_cast<std::uint64_t>(q >> 64) << " " << static_cast<std::uint64_t>(q);
   }
   const u128 top = ~static_cast<u128>(0) >> 1;
   EXPECT_EQ(digit_assembly::DivideByTenTo19(top), static_cast<std::uint64_t>(top / ten19));
+  EXPECT_TRUE(digit_assembly::DivideByTenTo16(top) == top / ten16);
+}
+
+TEST(DigitAssembly, WriteDigits128OfEveryLength) {
+  using u128 = unsigned __int128;
+  std::mt19937_64 rng(0xD1612);
+  const std::uint64_t count = test::SweepCount(200000);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const int c = 1 + static_cast<int>(i % 38);
+    u128 limit = 1;
+    for (int k = 0; k < c; ++k) limit *= 10;
+    // Short numbers too, for the leading zeros, and runs of nines and zeros.
+    u128 q = ((static_cast<u128>(rng()) << 64) | rng()) % limit;
+    if ((i & 3) == 0) q %= 1 + rng() % 1000;
+    if ((i & 7) == 1) q = limit - 1 - rng() % 2;
+    std::string want(static_cast<std::size_t>(c), '0');
+    u128 rest = q;
+    for (int k = c - 1; k >= 0; --k, rest /= 10) want[static_cast<std::size_t>(k)] = static_cast<char>('0' + static_cast<int>(rest % 10));
+    char out[48];
+    std::memset(out, '#', sizeof out);
+    digit_assembly::WriteDigits128(q, c, out + 4);
+    ASSERT_EQ(std::string(out, sizeof out), std::string(4, '#') + want + std::string(44 - static_cast<std::size_t>(c), '#'))
+        << c << " digits";
+  }
 }
 
 // The cut of a digit string against integer arithmetic: the string is the
