@@ -164,6 +164,7 @@ class ReadFormatString {
     if (program.size() <= detail::kInlineProgramBytes) {
       for (std::size_t i = 0; i < program.size(); ++i) program_[i] = program[i];
       inline_ = true;
+      plainness_ = detail::PlainnessOf(program.data());
     }
   }
   ReadFormatString(const Format& format) noexcept : text_(format.text()), format_(&format) {}
@@ -171,13 +172,15 @@ class ReadFormatString {
 
   detail::FormatReference Reference() const noexcept {
     if (format_ != nullptr) return detail::FormatAccess::Of(*format_);
-    return {text_, inline_ ? program_.data() : nullptr};
+    if (!inline_) return {text_, nullptr};
+    return {text_, program_.data(), plainness_};
   }
 
  private:
   std::string_view text_;
   const Format* format_ = nullptr;
   bool inline_ = false;
+  detail::Plainness plainness_ = detail::Plainness::unknown;
   alignas(4) std::array<std::uint8_t, detail::kInlineProgramBytes> program_{};
 };
 

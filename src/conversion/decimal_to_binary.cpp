@@ -187,4 +187,36 @@ RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMo
   return ConvertInGeneral(number, kind, rounding);
 }
 
+RealValue DecimalToBinary(bool negative, uint128 significand, std::int64_t exponent, RealKind kind,
+                          RoundingMode mode) noexcept {
+  const Binary128Rounding rounding = BinaryRoundingOf(mode);
+  // Within this exponent every value of at most 39 digits lies well inside
+  // binary128's range, so the wide path's answer needs no bounds first.
+  if (significand != 0 && exponent >= -1000 && exponent <= 1000) {
+    const auto q = static_cast<std::int32_t>(exponent);
+    PackedBinary packed;
+    if (kind == RealKind::Binary128) {
+      if (DecimalToBinaryWide(negative, significand, q, FormatOf(kind), rounding, packed)) {
+        return ValueOf(kind, packed);
+      }
+    } else if (significand >> 64 == 0) {
+      const auto w = static_cast<std::uint64_t>(significand);
+      if (kind == RealKind::Binary64
+              ? DecimalToBinaryFast<FormatOf(RealKind::Binary64)>(negative, w, q, rounding, packed)
+              : DecimalToBinaryFast<FormatOf(RealKind::Binary32)>(negative, w, q, rounding, packed)) {
+        return ValueOf(kind, packed);
+      }
+    }
+  }
+  // Everything else as text, the one place bounds and trimming are decided.
+  char text[40];
+  char* first = text + sizeof text;
+  do {
+    *--first = static_cast<char>('0' + static_cast<int>(significand % 10));
+    significand /= 10;
+  } while (significand != 0);
+  const std::string_view digits(first, static_cast<std::size_t>(text + sizeof text - first));
+  return ConvertInGeneral(DecimalNumber{negative, digits, exponent}, kind, rounding);
+}
+
 }  // namespace qmr

@@ -13,6 +13,7 @@
 #include "records/input_records.h"
 #include "records/list_reading.h"
 #include "records/read_outcome.h"
+#include "records/straight_read.h"
 
 namespace qmr {
 inline namespace QMR_ABI_NAMESPACE {
@@ -185,17 +186,22 @@ std::string Meaning(const ReadOutcome& outcome) {
   throw Error(message, static_cast<Errc>(outcome.number), outcome.column, outcome.item, outcome.record);
 }
 
-}  // namespace
-
-std::size_t detail::ReadRecords(const FormatReference* format, std::span<const ReadTarget> targets,
-                                const RecordSource& source) {
+// A read of any items: arrays spread into their elements, strings checked.
+// Out of line: its list of items would weigh on the read of one number.
+[[gnu::noinline]] std::size_t ReadItems(const detail::FormatReference* format,
+                                        std::span<const detail::ReadTarget> targets,
+                                        const detail::RecordSource& source) {
   const char* operation = format != nullptr ? "qmr::Read" : "qmr::ReadList";
   InputItems items(operation, targets);
-  InputRecords records = RecordsOf(source);
   ReadOutcome outcome;
   if (format == nullptr) {
+    InputRecords records = RecordsOf(source);
     outcome = ReadListRecords(items.data(), items.size(), records);
   } else {
+    if (format->program != nullptr && format->plainness == detail::Plainness::plain) {
+      const std::int32_t begun = ReadPlainRecord(format->program, items.data(), items.size(), RecordsOf(source));
+      if (begun >= 0) return static_cast<std::size_t>(begun);
+    }
     std::vector<std::uint8_t> compiled;
     const std::uint8_t* program = format->program;
     if (program == nullptr) {
@@ -208,15 +214,31 @@ std::size_t detail::ReadRecords(const FormatReference* format, std::span<const R
       compiled = std::move(compilation.program);
       program = compiled.data();
     }
-    if (const std::size_t column = LiteralTextColumn(format->text); column != 0) {
+    if (const std::size_t column = detail::LiteralTextColumn(format->text); column != 0) {
       throw Error(std::string(operation) + ": literal text cannot be read at column " + std::to_string(column) +
                       " of \"" + Printable(format->text) + "\"",
                   Errc::format_text, static_cast<std::int32_t>(column), -1, -1);
     }
+    InputRecords records = RecordsOf(source);
     outcome = ReadFormattedRecords(program, items.data(), items.size(), records);
   }
   if (outcome.number != 0) Throw(operation, outcome, items, format);
   return static_cast<std::size_t>(outcome.recordsBegun);
+}
+
+}  // namespace
+
+std::size_t detail::ReadRecords(const FormatReference* format, std::span<const ReadTarget> targets,
+                                const RecordSource& source) {
+  // One number under a plain format, the most common read, needs no list
+  // of items.
+  if (format != nullptr && format->plainness == Plainness::plain && targets.size() == 1 &&
+      targets[0].count == 1 && targets[0].kind != ArgumentKind::Strings) {
+    const InputItem item{KindOf(targets[0].kind), 0, targets[0].data};
+    const std::int32_t begun = ReadPlainRecord(format->program, &item, 1, RecordsOf(source));
+    if (begun >= 0) return static_cast<std::size_t>(begun);
+  }
+  return ReadItems(format, targets, source);
 }
 
 }  // namespace QMR_ABI_NAMESPACE

@@ -1,5 +1,6 @@
 #include "records/read_fields.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -135,6 +136,113 @@ bool ReadExponent(std::string_view text, std::int64_t* exponent) {
   return true;
 }
 
+// Digits gathered into integers as they are met: up to 19 in each of two
+// words, so that 38 significant digits, binary128's widest field and more,
+// take no text at all.
+class GatheredDigits {
+ public:
+  // The digits from `p` on, up to the first other character; null when
+  // there are more significant digits than the words hold.
+  const char* Take(const char* p, const char* end) {
+    for (;;) {
+      std::uint64_t& word = words_[part_];
+      int& count = counts_[part_];
+      while (count <= 11 && end - p >= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        if (!AllDigits(chunk)) break;
+        word = word * 100'000'000 + CombineEightDigits(chunk);
+        count += 8;
+        p += 8;
+      }
+      while (count < 19 && p < end && IsDigit(*p)) {
+        word = word * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++count;
+        ++p;
+      }
+      if (p == end || !IsDigit(*p)) return p;
+      if (part_ == 1) return nullptr;
+      part_ = 1;
+    }
+  }
+  int Count() const { return counts_[0] + counts_[1]; }
+  uint128 Value() const {
+    if (counts_[1] == 0) return words_[0];
+    return static_cast<uint128>(words_[0]) * kTens[static_cast<std::size_t>(counts_[1])] + words_[1];
+  }
+
+ private:
+  static bool AllDigits(std::uint64_t chunk) {
+    // Each byte 0x30..0x39: its high nibble 3, and adding 6 does not carry
+    // into the high nibble.
+    return ((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+           0x3333333333333333;
+  }
+  // Eight digits, the first in the lowest byte, combined pairwise by three
+  // multiplications.
+  static std::uint64_t CombineEightDigits(std::uint64_t chunk) {
+    chunk = ((chunk & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+    chunk = ((chunk & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+    return ((chunk & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+  }
+  static constexpr auto kTens = [] {
+    std::array<std::uint64_t, 20> tens{};
+    std::uint64_t p = 1;
+    for (std::uint64_t& ten : tens) {
+      ten = p;
+      p *= 10;
+    }
+    return tens;
+  }();
+  std::uint64_t words_[2] = {0, 0};
+  int counts_[2] = {0, 0};
+  int part_ = 0;
+};
+
+// The common field, in one pass: no blanks between its first and last
+// character and at most 38 significant digits, gathered into one integer
+// as they are met, with the exponent counted alongside. Nothing when the
+// field is not of that kind; the readings after this one take it then.
+std::optional<FieldProblem> ReadShortReal(std::string_view text, std::int32_t fractionDigits,
+                                          const NumericInputModes& modes, RealKind kind, RealValue* value) {
+  const char point = modes.decimal == DecimalMode::Comma ? ',' : '.';
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* const digitsFrom = p;
+  // Leading zeros are no significant digits, but still digits of the field.
+  while (p < end && *p == '0') ++p;
+  GatheredDigits digits;
+  p = digits.Take(p, end);
+  if (p == nullptr) return std::nullopt;
+  std::int64_t exponent = -static_cast<std::int64_t>(fractionDigits);
+  bool sawDigit = p != digitsFrom;
+  if (p < end && *p == point) {
+    const char* const fraction = ++p;
+    if (digits.Count() == 0) {
+      while (p < end && *p == '0') ++p;
+    }
+    p = digits.Take(p, end);
+    if (p == nullptr) return std::nullopt;
+    exponent = -static_cast<std::int64_t>(p - fraction);
+    sawDigit |= p != fraction;
+  }
+  if (!sawDigit) return std::nullopt;
+  if (p < end) {
+    std::int64_t written = 0;
+    if (!ReadExponent(std::string_view(p, static_cast<std::size_t>(end - p)), &written)) return std::nullopt;
+    exponent += written;
+  } else {
+    exponent -= modes.scaleFactor;
+  }
+  *value = DecimalToBinary(negative, digits.Value(), exponent, kind, modes.rounding);
+  return FieldProblem::None;
+}
+
 // A field without blanks between its first and last character, as every
 // field the library writes is: its digits are passed where they stand, or
 // copied once around the point, without looking at any character twice.
@@ -222,6 +330,10 @@ FieldProblem ReadRealField(std::string_view field, std::int32_t fractionDigits, 
   const bool blankZero = modes.blank == BlankMode::Zero;
   // Under BZ trailing blanks are digits: only the general reading sees them.
   if (!blankZero || end == field.size()) {
+    if (const std::optional<FieldProblem> plain =
+            ReadShortReal(field.substr(begin, end - begin), fractionDigits, modes, kind, value)) {
+      return *plain;
+    }
     if (const std::optional<FieldProblem> plain =
             ReadPlainReal(field.substr(begin, end - begin), fractionDigits, modes, kind, value)) {
       return *plain;
