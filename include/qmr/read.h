@@ -151,7 +151,7 @@ class ReadFormatString {
  public:
   template <class S>
     requires std::convertible_to<const S&, std::string_view>
-  consteval ReadFormatString(const S& literal) : text_(literal) {
+  consteval ReadFormatString(const S& literal) : text_(literal), program_() {
     std::vector<std::uint8_t> program;
     detail::FormatCompiler compiler(text_, program);
     if (!compiler.Run()) {
@@ -161,6 +161,9 @@ class ReadFormatString {
       detail::LiteralTextCannotBeRead(column);
     }
     detail::CheckPairing<Items...>(program);
+    // Not zeros past the program, as for a write's format: a constant that
+    // is mostly zeros is made on the caller's stack by a string store.
+    for (std::uint8_t& byte : program_) byte = kUnusedByte;
     if (program.size() <= detail::kInlineProgramBytes) {
       for (std::size_t i = 0; i < program.size(); ++i) program_[i] = program[i];
       inline_ = true;
@@ -169,6 +172,11 @@ class ReadFormatString {
   }
   ReadFormatString(const Format& format) noexcept : text_(format.text()), format_(&format) {}
   ReadFormatString(RuntimeFormat format) noexcept : text_(format.text) {}
+  // Not trivial, so that a call takes the argument where the caller made it.
+  constexpr ReadFormatString(const ReadFormatString& other) noexcept
+      : text_(other.text_), format_(other.format_), inline_(other.inline_), plainness_(other.plainness_) {
+    if (inline_) program_ = other.program_;
+  }
 
   detail::FormatReference Reference() const noexcept {
     if (format_ != nullptr) return detail::FormatAccess::Of(*format_);
@@ -181,7 +189,8 @@ class ReadFormatString {
   const Format* format_ = nullptr;
   bool inline_ = false;
   detail::Plainness plainness_ = detail::Plainness::unknown;
-  alignas(4) std::array<std::uint8_t, detail::kInlineProgramBytes> program_{};
+  static constexpr std::uint8_t kUnusedByte = 0xFF;
+  alignas(4) std::array<std::uint8_t, detail::kInlineProgramBytes> program_;
 };
 
 // Reads the items from `records` under `format`; returns the number of

@@ -187,7 +187,7 @@ RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMo
   return ConvertInGeneral(number, kind, rounding);
 }
 
-RealValue DecimalToBinary(bool negative, uint128 significand, std::int64_t exponent, RealKind kind,
+Binary128 DecimalToBinary(bool negative, uint128 significand, std::int64_t exponent, RealKind kind,
                           RoundingMode mode) noexcept {
   const Binary128Rounding rounding = BinaryRoundingOf(mode);
   // Within this exponent every value of at most 39 digits lies well inside
@@ -197,14 +197,14 @@ RealValue DecimalToBinary(bool negative, uint128 significand, std::int64_t expon
     PackedBinary packed;
     if (kind == RealKind::Binary128) {
       if (DecimalToBinaryWide(negative, significand, q, FormatOf(kind), rounding, packed)) {
-        return ValueOf(kind, packed);
+        return FromBits(packed.bits);
       }
     } else if (significand >> 64 == 0) {
       const auto w = static_cast<std::uint64_t>(significand);
       if (kind == RealKind::Binary64
               ? DecimalToBinaryFast<FormatOf(RealKind::Binary64)>(negative, w, q, rounding, packed)
               : DecimalToBinaryFast<FormatOf(RealKind::Binary32)>(negative, w, q, rounding, packed)) {
-        return ValueOf(kind, packed);
+        return FromBits(packed.bits);
       }
     }
   }
@@ -216,7 +216,7 @@ RealValue DecimalToBinary(bool negative, uint128 significand, std::int64_t expon
     significand /= 10;
   } while (significand != 0);
   const std::string_view digits(first, static_cast<std::size_t>(text + sizeof text - first));
-  return ConvertInGeneral(DecimalNumber{negative, digits, exponent}, kind, rounding);
+  return ConvertInGeneral(DecimalNumber{negative, digits, exponent}, kind, rounding).bits;
 }
 
 }  // namespace qmr

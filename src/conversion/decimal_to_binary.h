@@ -34,8 +34,9 @@ RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMo
 // The same for (-1)^negative x significand x 10^exponent, for a reader that
 // has gathered the digits into one integer as it met them (at most 38
 // digits: a longer number is passed as text). Example: significand
-// 12345678901234567, exponent -16 to binary64 is 1.2345678901234567.
-RealValue DecimalToBinary(bool negative, uint128 significand, std::int64_t exponent, RealKind kind,
+// 12345678901234567, exponent -16 to binary64 is 1.2345678901234567. The
+// encoding alone, as RealValue's bits: it comes back in registers.
+Binary128 DecimalToBinary(bool negative, uint128 significand, std::int64_t exponent, RealKind kind,
                           RoundingMode mode) noexcept;
 
 }  // namespace qmr

@@ -136,67 +136,76 @@ bool ReadExponent(std::string_view text, std::int64_t* exponent) {
   return true;
 }
 
+// Each byte 0x30..0x39: its high nibble 3, and adding 6 does not carry
+// into the high nibble.
+bool EightDigitBytes(std::uint64_t chunk) {
+  return ((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+         0x3333333333333333;
+}
+
+// Eight digits, the first in the lowest byte, combined pairwise by three
+// multiplications.
+std::uint64_t CombineEightDigits(std::uint64_t chunk) {
+  chunk = ((chunk & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+  chunk = ((chunk & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+  return ((chunk & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+}
+
+constexpr auto kTens = [] {
+  std::array<std::uint64_t, 20> tens{};
+  std::uint64_t p = 1;
+  for (std::uint64_t& ten : tens) {
+    ten = p;
+    p *= 10;
+  }
+  return tens;
+}();
+
+// The digits from `p` on appended to the `count` digits of `word`, eight at
+// a time where they stand, until a character that is no digit or the 19th
+// digit, the most a word holds.
+[[gnu::always_inline]] inline const char* TakeDigits(const char* p, const char* end, std::uint64_t& word,
+                                                      int& count) {
+  while (count <= 11 && end - p >= 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, 8);
+    if (!EightDigitBytes(chunk)) break;
+    word = word * 100'000'000 + CombineEightDigits(chunk);
+    count += 8;
+    p += 8;
+  }
+  while (count < 19 && p < end && IsDigit(*p)) {
+    word = word * 10 + static_cast<std::uint64_t>(*p - '0');
+    ++count;
+    ++p;
+  }
+  return p;
+}
+
 // Digits gathered into integers as they are met: up to 19 in each of two
 // words, so that 38 significant digits, binary128's widest field and more,
 // take no text at all.
-class GatheredDigits {
- public:
+struct GatheredDigits {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  int highCount = 0;
+  int lowCount = 0;
+
   // The digits from `p` on, up to the first other character; null when
   // there are more significant digits than the words hold.
-  const char* Take(const char* p, const char* end) {
-    for (;;) {
-      std::uint64_t& word = words_[part_];
-      int& count = counts_[part_];
-      while (count <= 11 && end - p >= 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, p, 8);
-        if (!AllDigits(chunk)) break;
-        word = word * 100'000'000 + CombineEightDigits(chunk);
-        count += 8;
-        p += 8;
-      }
-      while (count < 19 && p < end && IsDigit(*p)) {
-        word = word * 10 + static_cast<std::uint64_t>(*p - '0');
-        ++count;
-        ++p;
-      }
-      if (p == end || !IsDigit(*p)) return p;
-      if (part_ == 1) return nullptr;
-      part_ = 1;
+  [[gnu::always_inline]] const char* Take(const char* p, const char* end) {
+    p = TakeDigits(p, end, high, highCount);
+    if (p < end && IsDigit(*p)) [[unlikely]] {
+      p = TakeDigits(p, end, low, lowCount);
+      if (p < end && IsDigit(*p)) return nullptr;
     }
+    return p;
   }
-  int Count() const { return counts_[0] + counts_[1]; }
+  int Count() const { return highCount + lowCount; }
   uint128 Value() const {
-    if (counts_[1] == 0) return words_[0];
-    return static_cast<uint128>(words_[0]) * kTens[static_cast<std::size_t>(counts_[1])] + words_[1];
+    if (lowCount == 0) return high;
+    return static_cast<uint128>(high) * kTens[static_cast<std::size_t>(lowCount)] + low;
   }
-
- private:
-  static bool AllDigits(std::uint64_t chunk) {
-    // Each byte 0x30..0x39: its high nibble 3, and adding 6 does not carry
-    // into the high nibble.
-    return ((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
-           0x3333333333333333;
-  }
-  // Eight digits, the first in the lowest byte, combined pairwise by three
-  // multiplications.
-  static std::uint64_t CombineEightDigits(std::uint64_t chunk) {
-    chunk = ((chunk & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
-    chunk = ((chunk & 0x00FF00FF00FF00FF) * 6553601) >> 16;
-    return ((chunk & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
-  }
-  static constexpr auto kTens = [] {
-    std::array<std::uint64_t, 20> tens{};
-    std::uint64_t p = 1;
-    for (std::uint64_t& ten : tens) {
-      ten = p;
-      p *= 10;
-    }
-    return tens;
-  }();
-  std::uint64_t words_[2] = {0, 0};
-  int counts_[2] = {0, 0};
-  int part_ = 0;
 };
 
 // The common field, in one pass: no blanks between its first and last
@@ -239,7 +248,8 @@ std::optional<FieldProblem> ReadShortReal(std::string_view text, std::int32_t fr
   } else {
     exponent -= modes.scaleFactor;
   }
-  *value = DecimalToBinary(negative, digits.Value(), exponent, kind, modes.rounding);
+  value->kind = kind;
+  value->bits = DecimalToBinary(negative, digits.Value(), exponent, kind, modes.rounding);
   return FieldProblem::None;
 }
 
