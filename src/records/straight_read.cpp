@@ -1,6 +1,7 @@
 #include "records/straight_read.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include <qmr/detail/plain_format.h>
@@ -9,6 +10,7 @@
 #include "formats/format_program.h"
 #include "records/formatted_field.h"
 #include "records/formatted_reading.h"
+#include "records/read_fields.h"
 
 namespace qmr {
 
@@ -18,6 +20,19 @@ constexpr std::int32_t kNotStraight = -1;
 
 // The modes a statement starts with: a plain format never changes them.
 constexpr FormatCursor kStartModes{};
+
+// The modes of a numeric field under the start modes.
+const NumericInputModes kStartNumericModes{kStartModes.blank, kStartModes.decimal, kStartModes.scaleFactor,
+                                           InputRounding(kStartModes.rounding)};
+
+// A real item under a real descriptor other than G, the common field: read
+// without planning it.
+bool IsRealField(const detail::PlainPiece& piece, ItemKind kind) {
+  using enum detail::FormatCode;
+  const FormatCategory c = piece.code;
+  return ((c >= DWidth && c <= FWidth) || (c >= ENFirst && c <= ESLast)) &&
+         (kind == ItemKind::Real4 || kind == ItemKind::Real8 || kind == ItemKind::Real16);
+}
 
 // The descriptors of a plain program take at least `count` items, and no
 // literal text stands among them (a read refuses it before any item).
@@ -45,12 +60,29 @@ std::int32_t ReadPlainRecord(const std::uint8_t* program, const InputItem* items
   for (std::size_t next = 0; next < count; ++next) {
     const detail::PlainPiece piece = detail::ReadPlainPiece(at);
     at += piece.size;
+    const InputItem& item = items[next];
+    if (IsRealField(piece, item.kind)) {
+      const std::int64_t width = piece.width;
+      const std::string_view field =
+          column < size ? record.substr(static_cast<std::size_t>(column),
+                                        static_cast<std::size_t>(std::min(width, size - column)))
+                        : std::string_view();
+      column = std::min(column + width, kColumnPositionBound);
+      const RealKind kind = item.kind == ItemKind::Real4   ? RealKind::Binary32
+                            : item.kind == ItemKind::Real8 ? RealKind::Binary64
+                                                           : RealKind::Binary128;
+      RealValue value;
+      if (ReadRealField(field, piece.digits, kStartNumericModes, kind, &value) != FieldProblem::None) {
+        return kNotStraight;
+      }
+      std::memcpy(item.address, &value.bits, kind == RealKind::Binary32 ? 4 : kind == RealKind::Binary64 ? 8 : 16);
+      continue;
+    }
     FormatItem descriptor;
     descriptor.category = piece.code;
     descriptor.width = piece.width;
     descriptor.digits = piece.digits;
     descriptor.exponent = piece.exponent;
-    const InputItem& item = items[next];
     const FormattedFieldPlan plan =
         PlanFormattedField(descriptor, OutputItem{item.kind, item.length, item.address}, 0);
     if (plan.error != 0) return kNotStraight;
