@@ -187,8 +187,8 @@ RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMo
   return ConvertInGeneral(number, kind, rounding);
 }
 
-Binary128 DecimalToBinary(bool negative, uint128 significand, std::int64_t exponent, RealKind kind,
-                          RoundingMode mode) noexcept {
+Binary128 SignificandToBinaryInGeneral(bool negative, uint128 significand, std::int64_t exponent, RealKind kind,
+                                       RoundingMode mode) noexcept {
   const Binary128Rounding rounding = BinaryRoundingOf(mode);
   // Within this exponent every value of at most 39 digits lies well inside
   // binary128's range, so the wide path's answer needs no bounds first.

@@ -242,9 +242,28 @@ std::optional<FieldProblem> ReadShortReal(std::string_view text, std::int32_t fr
   }
   if (!sawDigit) return std::nullopt;
   if (p < end) {
+    // The exponent: a letter and an optional sign, or a sign, then digits
+    // to the end, at most a few of them.
+    const char letter = Lower(*p);
+    if (letter == 'e' || letter == 'd' || letter == 'q') {
+      ++p;
+    } else if (*p != '+' && *p != '-') {
+      return std::nullopt;
+    }
+    bool exponentNegative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+      exponentNegative = *p == '-';
+      ++p;
+    }
+    // More digits (leading zeros, or far beyond every range) are left to
+    // the reading that bounds them.
+    if (p == end || end - p > 9) return std::nullopt;
     std::int64_t written = 0;
-    if (!ReadExponent(std::string_view(p, static_cast<std::size_t>(end - p)), &written)) return std::nullopt;
-    exponent += written;
+    for (; p < end; ++p) {
+      if (!IsDigit(*p)) return std::nullopt;
+      written = written * 10 + (*p - '0');
+    }
+    exponent += exponentNegative ? -written : written;
   } else {
     exponent -= modes.scaleFactor;
   }
