@@ -186,11 +186,10 @@ std::string Meaning(const ReadOutcome& outcome) {
   throw Error(message, static_cast<Errc>(outcome.number), outcome.column, outcome.item, outcome.record);
 }
 
-// A read of any items: arrays spread into their elements, strings checked.
-// Out of line: its list of items would weigh on the read of one number.
-[[gnu::noinline]] std::size_t ReadItems(const detail::FormatReference* format,
-                                        std::span<const detail::ReadTarget> targets,
-                                        const detail::RecordSource& source) {
+}  // namespace
+
+std::size_t detail::ReadRecords(const FormatReference* format, std::span<const ReadTarget> targets,
+                                const RecordSource& source) {
   const char* operation = format != nullptr ? "qmr::Read" : "qmr::ReadList";
   InputItems items(operation, targets);
   ReadOutcome outcome;
@@ -198,7 +197,7 @@ std::string Meaning(const ReadOutcome& outcome) {
     InputRecords records = RecordsOf(source);
     outcome = ReadListRecords(items.data(), items.size(), records);
   } else {
-    if (format->program != nullptr && format->plainness == detail::Plainness::plain) {
+    if (format->program != nullptr && format->plainness == Plainness::plain) {
       const std::int32_t begun = ReadPlainRecord(format->program, items.data(), items.size(), RecordsOf(source));
       if (begun >= 0) return static_cast<std::size_t>(begun);
     }
@@ -226,19 +225,10 @@ std::string Meaning(const ReadOutcome& outcome) {
   return static_cast<std::size_t>(outcome.recordsBegun);
 }
 
-}  // namespace
-
-std::size_t detail::ReadRecords(const FormatReference* format, std::span<const ReadTarget> targets,
-                                const RecordSource& source) {
-  // One number under a plain format, the most common read, needs no list
-  // of items.
-  if (format != nullptr && format->plainness == Plainness::plain && targets.size() == 1 &&
-      targets[0].count == 1 && targets[0].kind != ArgumentKind::Strings) {
-    const InputItem item{KindOf(targets[0].kind), 0, targets[0].data};
-    const std::int32_t begun = ReadPlainRecord(format->program, &item, 1, RecordsOf(source));
-    if (begun >= 0) return static_cast<std::size_t>(begun);
-  }
-  return ReadItems(format, targets, source);
+std::ptrdiff_t detail::ReadPlainNumber(const std::uint8_t* program, ArgumentKind kind, void* item,
+                                      const void* records, std::size_t count, RecordSource::Form form) {
+  const InputItem input{KindOf(kind), 0, item};
+  return ReadPlainRecord(program, &input, 1, RecordsOf(RecordSource{records, count, form}));
 }
 
 }  // namespace QMR_ABI_NAMESPACE
