@@ -198,7 +198,8 @@ std::size_t detail::ReadRecords(const FormatReference* format, std::span<const R
     outcome = ReadListRecords(items.data(), items.size(), records);
   } else {
     if (format->program != nullptr && format->plainness == Plainness::plain) {
-      const std::int32_t begun = ReadPlainRecord(format->program, items.data(), items.size(), RecordsOf(source));
+      InputRecords records = RecordsOf(source);
+      const std::int32_t begun = ReadPlainRecord(format->program, items.data(), items.size(), records);
       if (begun >= 0) return static_cast<std::size_t>(begun);
     }
     std::vector<std::uint8_t> compiled;
@@ -228,7 +229,8 @@ std::size_t detail::ReadRecords(const FormatReference* format, std::span<const R
 std::ptrdiff_t detail::ReadPlainNumber(const std::uint8_t* program, ArgumentKind kind, void* item,
                                       const void* records, std::size_t count, RecordSource::Form form) {
   const InputItem input{KindOf(kind), 0, item};
-  return ReadPlainRecord(program, &input, 1, RecordsOf(RecordSource{records, count, form}));
+  InputRecords source = RecordsOf(RecordSource{records, count, form});
+  return ReadPlainRecord(program, &input, 1, source);
 }
 
 }  // namespace QMR_ABI_NAMESPACE

@@ -50,7 +50,7 @@ bool TakesItems(const std::uint8_t* program, std::size_t count) {
 }  // namespace
 
 std::int32_t ReadPlainRecord(const std::uint8_t* program, const InputItem* items, std::size_t count,
-                             InputRecords records) {
+                             InputRecords& records) {
   if (!TakesItems(program, count)) return kNotStraight;
   std::string_view record;
   if (!records.Next(&record)) return kNotStraight;

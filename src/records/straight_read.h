@@ -21,6 +21,6 @@ namespace qmr {
 // not take, a field that gives no value. The walk then reads again from the
 // start, and finds the same values for the items stored here before.
 std::int32_t ReadPlainRecord(const std::uint8_t* program, const InputItem* items, std::size_t count,
-                             InputRecords records);
+                             InputRecords& records);
 
 }  // namespace qmr

@@ -188,8 +188,8 @@ TEST(StraightRead, ReadsExactlyWhatTheWalkReads) {
     ++plainRounds;
 
     Storage read = Items(kinds, lengths, round);
-    const std::int32_t begun =
-        ReadPlainRecord(program.program.data(), read.items.data(), count, InputRecords::FromText(records));
+    InputRecords straightRecords = InputRecords::FromText(records);
+    const std::int32_t begun = ReadPlainRecord(program.program.data(), read.items.data(), count, straightRecords);
     if (begun >= 0) {
       ++straight;
       ASSERT_FALSE(literal) << text;
