@@ -342,8 +342,13 @@ RoundingMode InputRounding(RoundingRequest request) {
   return RoundingMode::NearestEven;
 }
 
-FieldProblem ReadRealField(std::string_view field, std::int32_t fractionDigits, const NumericInputModes& modes,
-                           RealKind kind, RealValue* value) {
+namespace {
+
+// Every field but the common one. Out of line, so that the common field's
+// frame stays small.
+[[gnu::noinline]] FieldProblem ReadRealFieldInGeneral(std::string_view field, std::int32_t fractionDigits,
+                                                      const NumericInputModes& modes, RealKind kind,
+                                                      RealValue* value) {
   std::size_t begin = 0;
   std::size_t end = field.size();
   while (begin < end && field[begin] == ' ') ++begin;
@@ -359,10 +364,6 @@ FieldProblem ReadRealField(std::string_view field, std::int32_t fractionDigits, 
   const bool blankZero = modes.blank == BlankMode::Zero;
   // Under BZ trailing blanks are digits: only the general reading sees them.
   if (!blankZero || end == field.size()) {
-    if (const std::optional<FieldProblem> plain =
-            ReadShortReal(field.substr(begin, end - begin), fractionDigits, modes, kind, value)) {
-      return *plain;
-    }
     if (const std::optional<FieldProblem> plain =
             ReadPlainReal(field.substr(begin, end - begin), fractionDigits, modes, kind, value)) {
       return *plain;
@@ -443,6 +444,22 @@ FieldProblem ReadRealField(std::string_view field, std::int32_t fractionDigits, 
   }
   *value = DecimalToBinary(DecimalNumber{negative, digits.View(), exponent}, kind, modes.rounding);
   return FieldProblem::None;
+}
+
+}  // namespace
+
+FieldProblem ReadRealField(std::string_view field, std::int32_t fractionDigits, const NumericInputModes& modes,
+                           RealKind kind, RealValue* value) {
+  std::size_t begin = 0;
+  std::size_t end = field.size();
+  while (begin < end && field[begin] == ' ') ++begin;
+  while (end > begin && field[end - 1] == ' ') --end;
+  // Under BZ trailing blanks are digits: only the general reading sees them.
+  if (begin < end && (modes.blank != BlankMode::Zero || end == field.size()) &&
+      ReadShortReal(field.substr(begin, end - begin), fractionDigits, modes, kind, value)) [[likely]] {
+    return FieldProblem::None;
+  }
+  return ReadRealFieldInGeneral(field, fractionDigits, modes, kind, value);
 }
 
 FieldProblem ReadIntegerField(std::string_view field, BlankMode blank, std::int32_t bytes, std::int64_t* value) {
