@@ -212,8 +212,8 @@ struct GatheredDigits {
 // character and at most 38 significant digits, gathered into one integer
 // as they are met, with the exponent counted alongside. Nothing when the
 // field is not of that kind; the readings after this one take it then.
-std::optional<FieldProblem> ReadShortReal(std::string_view text, std::int32_t fractionDigits,
-                                          const NumericInputModes& modes, RealKind kind, RealValue* value) {
+[[gnu::always_inline]] inline bool ReadShortReal(std::string_view text, std::int32_t fractionDigits,
+                                                 const NumericInputModes& modes, RealKind kind, Binary128* bits) {
   const char point = modes.decimal == DecimalMode::Comma ? ',' : '.';
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -227,7 +227,7 @@ std::optional<FieldProblem> ReadShortReal(std::string_view text, std::int32_t fr
   while (p < end && *p == '0') ++p;
   GatheredDigits digits;
   p = digits.Take(p, end);
-  if (p == nullptr) return std::nullopt;
+  if (p == nullptr) return false;
   std::int64_t exponent = -static_cast<std::int64_t>(fractionDigits);
   bool sawDigit = p != digitsFrom;
   if (p < end && *p == point) {
@@ -236,11 +236,11 @@ std::optional<FieldProblem> ReadShortReal(std::string_view text, std::int32_t fr
       while (p < end && *p == '0') ++p;
     }
     p = digits.Take(p, end);
-    if (p == nullptr) return std::nullopt;
+    if (p == nullptr) return false;
     exponent = -static_cast<std::int64_t>(p - fraction);
     sawDigit |= p != fraction;
   }
-  if (!sawDigit) return std::nullopt;
+  if (!sawDigit) return false;
   if (p < end) {
     // The exponent: a letter and an optional sign, or a sign, then digits
     // to the end, at most a few of them.
@@ -248,7 +248,7 @@ std::optional<FieldProblem> ReadShortReal(std::string_view text, std::int32_t fr
     if (letter == 'e' || letter == 'd' || letter == 'q') {
       ++p;
     } else if (*p != '+' && *p != '-') {
-      return std::nullopt;
+      return false;
     }
     bool exponentNegative = false;
     if (p < end && (*p == '+' || *p == '-')) {
@@ -257,19 +257,18 @@ std::optional<FieldProblem> ReadShortReal(std::string_view text, std::int32_t fr
     }
     // More digits (leading zeros, or far beyond every range) are left to
     // the reading that bounds them.
-    if (p == end || end - p > 9) return std::nullopt;
+    if (p == end || end - p > 9) return false;
     std::int64_t written = 0;
     for (; p < end; ++p) {
-      if (!IsDigit(*p)) return std::nullopt;
+      if (!IsDigit(*p)) return false;
       written = written * 10 + (*p - '0');
     }
     exponent += exponentNegative ? -written : written;
   } else {
     exponent -= modes.scaleFactor;
   }
-  value->kind = kind;
-  value->bits = DecimalToBinary(negative, digits.Value(), exponent, kind, modes.rounding);
-  return FieldProblem::None;
+  *bits = DecimalToBinary(negative, digits.Value(), exponent, kind, modes.rounding);
+  return true;
 }
 
 // A field without blanks between its first and last character, as every
@@ -455,11 +454,40 @@ FieldProblem ReadRealField(std::string_view field, std::int32_t fractionDigits, 
   while (begin < end && field[begin] == ' ') ++begin;
   while (end > begin && field[end - 1] == ' ') --end;
   // Under BZ trailing blanks are digits: only the general reading sees them.
+  Binary128 bits;
   if (begin < end && (modes.blank != BlankMode::Zero || end == field.size()) &&
-      ReadShortReal(field.substr(begin, end - begin), fractionDigits, modes, kind, value)) [[likely]] {
+      ReadShortReal(field.substr(begin, end - begin), fractionDigits, modes, kind, &bits)) [[likely]] {
+    value->kind = kind;
+    value->bits = bits;
     return FieldProblem::None;
   }
   return ReadRealFieldInGeneral(field, fractionDigits, modes, kind, value);
+}
+
+FieldProblem ReadRealFieldTo(std::string_view field, std::int32_t fractionDigits, const NumericInputModes& modes,
+                             RealKind kind, void* address) {
+  std::size_t begin = 0;
+  std::size_t end = field.size();
+  while (begin < end && field[begin] == ' ') ++begin;
+  while (end > begin && field[end - 1] == ' ') --end;
+  Binary128 bits;
+  if (begin < end && (modes.blank != BlankMode::Zero || end == field.size()) &&
+      ReadShortReal(field.substr(begin, end - begin), fractionDigits, modes, kind, &bits)) [[likely]] {
+    switch (kind) {
+      case RealKind::Binary32: {
+        const auto low = static_cast<std::uint32_t>(bits.lo);
+        std::memcpy(address, &low, 4);
+        break;
+      }
+      case RealKind::Binary64: std::memcpy(address, &bits.lo, 8); break;
+      case RealKind::Binary128: std::memcpy(address, &bits, 16); break;
+    }
+    return FieldProblem::None;
+  }
+  RealValue value;
+  const FieldProblem problem = ReadRealFieldInGeneral(field, fractionDigits, modes, kind, &value);
+  if (problem == FieldProblem::None) StoreReal(address, value);
+  return problem;
 }
 
 FieldProblem ReadIntegerField(std::string_view field, BlankMode blank, std::int32_t bytes, std::int64_t* value) {

@@ -1,7 +1,6 @@
 #include "records/straight_read.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include <qmr/detail/plain_format.h>
@@ -71,11 +70,9 @@ std::int32_t ReadPlainRecord(const std::uint8_t* program, const InputItem* items
       const RealKind kind = item.kind == ItemKind::Real4   ? RealKind::Binary32
                             : item.kind == ItemKind::Real8 ? RealKind::Binary64
                                                            : RealKind::Binary128;
-      RealValue value;
-      if (ReadRealField(field, piece.digits, kStartNumericModes, kind, &value) != FieldProblem::None) {
+      if (ReadRealFieldTo(field, piece.digits, kStartNumericModes, kind, item.address) != FieldProblem::None) {
         return kNotStraight;
       }
-      std::memcpy(item.address, &value.bits, kind == RealKind::Binary32 ? 4 : kind == RealKind::Binary64 ? 8 : 16);
       continue;
     }
     FormatItem descriptor;
