@@ -209,12 +209,20 @@ Binary128 SignificandToBinaryInGeneral(bool negative, uint128 significand, std::
     }
   }
   // Everything else as text, the one place bounds and trimming are decided.
+  // In two words of at most 19 digits: one 128-bit division, not one a digit.
   char text[40];
   char* first = text + sizeof text;
-  do {
-    *--first = static_cast<char>('0' + static_cast<int>(significand % 10));
-    significand /= 10;
-  } while (significand != 0);
+  constexpr std::uint64_t kTen19 = 10'000'000'000'000'000'000u;
+  auto low = static_cast<std::uint64_t>(significand % kTen19);
+  auto high = static_cast<std::uint64_t>(significand / kTen19);
+  for (int i = 0; i < 19 && (high != 0 || low != 0 || first == text + sizeof text); ++i) {
+    *--first = static_cast<char>('0' + low % 10);
+    low /= 10;
+  }
+  while (high != 0) {
+    *--first = static_cast<char>('0' + high % 10);
+    high /= 10;
+  }
   const std::string_view digits(first, static_cast<std::size_t>(text + sizeof text - first));
   return ConvertInGeneral(DecimalNumber{negative, digits, exponent}, kind, rounding).bits;
 }

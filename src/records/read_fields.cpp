@@ -161,30 +161,9 @@ constexpr auto kTens = [] {
   return tens;
 }();
 
-// The digits from `p` on appended to the `count` digits of `word`, eight at
-// a time where they stand, until a character that is no digit or the 19th
-// digit, the most a word holds.
-[[gnu::always_inline]] inline const char* TakeDigits(const char* p, const char* end, std::uint64_t& word,
-                                                      int& count) {
-  while (count <= 11 && end - p >= 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, p, 8);
-    if (!EightDigitBytes(chunk)) break;
-    word = word * 100'000'000 + CombineEightDigits(chunk);
-    count += 8;
-    p += 8;
-  }
-  while (count < 19 && p < end && IsDigit(*p)) {
-    word = word * 10 + static_cast<std::uint64_t>(*p - '0');
-    ++count;
-    ++p;
-  }
-  return p;
-}
-
 // Digits gathered into integers as they are met: up to 19 in each of two
-// words, so that 38 significant digits, binary128's widest field and more,
-// take no text at all.
+// words, so that binary128's widest fields take no text at all (at least
+// 31 significant digits always fit, 38 when they fall well).
 struct GatheredDigits {
   std::uint64_t high = 0;
   std::uint64_t low = 0;
@@ -193,11 +172,36 @@ struct GatheredDigits {
 
   // The digits from `p` on, up to the first other character; null when
   // there are more significant digits than the words hold.
+  // The second word takes digits once the first would overflow with eight
+  // more, so that eight at a time go on as long as they stand there.
   [[gnu::always_inline]] const char* Take(const char* p, const char* end) {
-    p = TakeDigits(p, end, high, highCount);
-    if (p < end && IsDigit(*p)) [[unlikely]] {
-      p = TakeDigits(p, end, low, lowCount);
-      if (p < end && IsDigit(*p)) return nullptr;
+    while (end - p >= 8) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, p, 8);
+      if (!EightDigitBytes(chunk)) break;
+      const std::uint64_t eight = CombineEightDigits(chunk);
+      if (lowCount == 0 && highCount <= 11) {
+        high = high * 100'000'000 + eight;
+        highCount += 8;
+      } else if (lowCount <= 11) {
+        low = low * 100'000'000 + eight;
+        lowCount += 8;
+      } else {
+        break;
+      }
+      p += 8;
+    }
+    for (; p < end && IsDigit(*p); ++p) {
+      const auto digit = static_cast<std::uint64_t>(*p - '0');
+      if (lowCount == 0 && highCount < 19) {
+        high = high * 10 + digit;
+        ++highCount;
+      } else if (lowCount < 19) {
+        low = low * 10 + digit;
+        ++lowCount;
+      } else {
+        return nullptr;
+      }
     }
     return p;
   }
