@@ -136,6 +136,12 @@ constexpr std::size_t LiteralTextColumn(std::string_view text) {
   return 0;
 }
 
+// The library's entry for one number under a plain program: the records the
+// read began, or -1 when it is left to ReadRecords (which then reads again
+// from the start, and reports what went wrong).
+std::ptrdiff_t ReadPlainNumber(const std::uint8_t* program, ArgumentKind kind, void* item, const void* records,
+                               std::size_t count, RecordSource::Form form);
+
 // The library's entry: a formatted read when `format` is given, else a
 // list-directed one. Returns the records the read began.
 std::size_t ReadRecords(const FormatReference* format, std::span<const ReadTarget> targets,
@@ -151,7 +157,7 @@ class ReadFormatString {
  public:
   template <class S>
     requires std::convertible_to<const S&, std::string_view>
-  consteval ReadFormatString(const S& literal) : text_(literal) {
+  consteval ReadFormatString(const S& literal) : text_(literal), program_() {
     std::vector<std::uint8_t> program;
     detail::FormatCompiler compiler(text_, program);
     if (!compiler.Run()) {
@@ -161,24 +167,42 @@ class ReadFormatString {
       detail::LiteralTextCannotBeRead(column);
     }
     detail::CheckPairing<Items...>(program);
+    // Not zeros past the program, as for a write's format: a constant that
+    // is mostly zeros is made on the caller's stack by a string store.
+    for (std::uint8_t& byte : program_) byte = kUnusedByte;
     if (program.size() <= detail::kInlineProgramBytes) {
       for (std::size_t i = 0; i < program.size(); ++i) program_[i] = program[i];
       inline_ = true;
+      plainness_ = detail::PlainnessOf(program.data());
     }
   }
   ReadFormatString(const Format& format) noexcept : text_(format.text()), format_(&format) {}
   ReadFormatString(RuntimeFormat format) noexcept : text_(format.text) {}
+  // Not trivial, so that a call takes the argument where the caller made it.
+  constexpr ReadFormatString(const ReadFormatString& other) noexcept
+      : text_(other.text_), format_(other.format_), inline_(other.inline_), plainness_(other.plainness_) {
+    if (inline_) program_ = other.program_;
+  }
 
   detail::FormatReference Reference() const noexcept {
     if (format_ != nullptr) return detail::FormatAccess::Of(*format_);
-    return {text_, inline_ ? program_.data() : nullptr};
+    if (!inline_) return {text_, nullptr};
+    return {text_, program_.data(), plainness_};
+  }
+  // The program when it is plain, else null: what a read of one number
+  // needs, without the text, which only a failure's message reads.
+  const std::uint8_t* PlainProgram() const noexcept {
+    if (format_ != nullptr) return detail::FormatAccess::PlainProgram(*format_);
+    return inline_ && plainness_ == detail::Plainness::plain ? program_.data() : nullptr;
   }
 
  private:
   std::string_view text_;
   const Format* format_ = nullptr;
   bool inline_ = false;
-  alignas(4) std::array<std::uint8_t, detail::kInlineProgramBytes> program_{};
+  detail::Plainness plainness_ = detail::Plainness::unknown;
+  static constexpr std::uint8_t kUnusedByte = 0xFF;
+  alignas(4) std::array<std::uint8_t, detail::kInlineProgramBytes> program_;
 };
 
 // Reads the items from `records` under `format`; returns the number of
@@ -188,6 +212,18 @@ template <RecordInput Records, class... Items>
 std::size_t Read(const Records& records, ReadFormatString<std::type_identity_t<Items>...> format,
                  Items&&... items) {
   static_assert((detail::RequireReadable<Items>() && ...));
+  if constexpr (sizeof...(Items) == 1 && ((detail::ReadScalar<std::remove_cvref_t<Items>> &&
+                                           !std::same_as<std::remove_cvref_t<Items>, std::string>) && ...)) {
+    // One number under a plain format, the most common read: no list of
+    // items, no format text.
+    if (const std::uint8_t* program = format.PlainProgram(); program != nullptr) {
+      const detail::RecordSource source = detail::SourceOf(records);
+      const std::ptrdiff_t begun =
+          detail::ReadPlainNumber(program, detail::TargetOf(items...).kind, (&items, ...), source.data,
+                                  source.count, source.form);
+      if (begun >= 0) return static_cast<std::size_t>(begun);
+    }
+  }
   const detail::FormatReference reference = format.Reference();
   const detail::ReadTarget targets[] = {detail::TargetOf(items)..., detail::ReadTarget{}};
   return detail::ReadRecords(&reference, std::span<const detail::ReadTarget>(targets, sizeof...(Items)),

@@ -307,6 +307,9 @@ struct FormatAccess {
   static FormatReference Of(const Format& format) noexcept {
     return {format.text_, format.program_.data(), format.plainness_};
   }
+  static const std::uint8_t* PlainProgram(const Format& format) noexcept {
+    return format.plainness_ == Plainness::plain ? format.program_.data() : nullptr;
+  }
 };
 }  // namespace detail
 

@@ -187,4 +187,44 @@ RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMo
   return ConvertInGeneral(number, kind, rounding);
 }
 
+Binary128 SignificandToBinaryInGeneral(bool negative, uint128 significand, std::int64_t exponent, RealKind kind,
+                                       RoundingMode mode) noexcept {
+  const Binary128Rounding rounding = BinaryRoundingOf(mode);
+  // Within this exponent every value of at most 39 digits lies well inside
+  // binary128's range, so the wide path's answer needs no bounds first.
+  if (significand != 0 && exponent >= -1000 && exponent <= 1000) {
+    const auto q = static_cast<std::int32_t>(exponent);
+    PackedBinary packed;
+    if (kind == RealKind::Binary128) {
+      if (DecimalToBinaryWide(negative, significand, q, FormatOf(kind), rounding, packed)) {
+        return FromBits(packed.bits);
+      }
+    } else if (significand >> 64 == 0) {
+      const auto w = static_cast<std::uint64_t>(significand);
+      if (kind == RealKind::Binary64
+              ? DecimalToBinaryFast<FormatOf(RealKind::Binary64)>(negative, w, q, rounding, packed)
+              : DecimalToBinaryFast<FormatOf(RealKind::Binary32)>(negative, w, q, rounding, packed)) {
+        return FromBits(packed.bits);
+      }
+    }
+  }
+  // Everything else as text, the one place bounds and trimming are decided.
+  // In two words of at most 19 digits: one 128-bit division, not one a digit.
+  char text[40];
+  char* first = text + sizeof text;
+  constexpr std::uint64_t kTen19 = 10'000'000'000'000'000'000u;
+  auto low = static_cast<std::uint64_t>(significand % kTen19);
+  auto high = static_cast<std::uint64_t>(significand / kTen19);
+  for (int i = 0; i < 19 && (high != 0 || low != 0 || first == text + sizeof text); ++i) {
+    *--first = static_cast<char>('0' + low % 10);
+    low /= 10;
+  }
+  while (high != 0) {
+    *--first = static_cast<char>('0' + high % 10);
+    high /= 10;
+  }
+  const std::string_view digits(first, static_cast<std::size_t>(text + sizeof text - first));
+  return ConvertInGeneral(DecimalNumber{negative, digits, exponent}, kind, rounding).bits;
+}
+
 }  // namespace qmr

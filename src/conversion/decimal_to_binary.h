@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "conversion/decimal_to_binary_fast.h"
 #include "digits/digit_request.h"
 #include "numeric/real_value.h"
 
@@ -30,5 +31,29 @@ struct DecimalNumber {
 // underflow a (signed) zero or the smallest subnormal as the mode requires;
 // a zero keeps its sign. Never allocates, never throws; any exponent.
 RealValue DecimalToBinary(const DecimalNumber& number, RealKind kind, RoundingMode mode) noexcept;
+
+// The same for (-1)^negative x significand x 10^exponent, for a reader that
+// has gathered the digits into one integer as it met them (at most 38
+// digits: a longer number is passed as text). Example: significand
+// 12345678901234567, exponent -16 to binary64 is 1.2345678901234567. The
+// encoding alone, as RealValue's bits: it comes back in registers.
+// Header-inline for binary64 in its common case, the fast path's product;
+// everything else out of line.
+Binary128 SignificandToBinaryInGeneral(bool negative, uint128 significand, std::int64_t exponent, RealKind kind,
+                                       RoundingMode mode) noexcept;
+
+[[gnu::always_inline]] inline Binary128 DecimalToBinary(bool negative, uint128 significand, std::int64_t exponent,
+                                                        RealKind kind, RoundingMode mode) noexcept {
+  if (kind == RealKind::Binary64 && mode == RoundingMode::NearestEven && significand >> 64 == 0 &&
+      significand != 0 && exponent >= -1000 && exponent <= 1000) {
+    PackedBinary packed;
+    if (DecimalToBinaryFast<FormatOf(RealKind::Binary64)>(negative, static_cast<std::uint64_t>(significand),
+                                                          static_cast<std::int32_t>(exponent),
+                                                          Binary128Rounding::NearestEven, packed)) [[likely]] {
+      return FromBits(packed.bits);
+    }
+  }
+  return SignificandToBinaryInGeneral(negative, significand, exponent, kind, mode);
+}
 
 }  // namespace qmr

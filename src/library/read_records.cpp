@@ -13,6 +13,7 @@
 #include "records/input_records.h"
 #include "records/list_reading.h"
 #include "records/read_outcome.h"
+#include "records/straight_read.h"
 
 namespace qmr {
 inline namespace QMR_ABI_NAMESPACE {
@@ -191,11 +192,16 @@ std::size_t detail::ReadRecords(const FormatReference* format, std::span<const R
                                 const RecordSource& source) {
   const char* operation = format != nullptr ? "qmr::Read" : "qmr::ReadList";
   InputItems items(operation, targets);
-  InputRecords records = RecordsOf(source);
   ReadOutcome outcome;
   if (format == nullptr) {
+    InputRecords records = RecordsOf(source);
     outcome = ReadListRecords(items.data(), items.size(), records);
   } else {
+    if (format->program != nullptr && format->plainness == Plainness::plain) {
+      InputRecords records = RecordsOf(source);
+      const std::int32_t begun = ReadPlainRecord(format->program, items.data(), items.size(), records);
+      if (begun >= 0) return static_cast<std::size_t>(begun);
+    }
     std::vector<std::uint8_t> compiled;
     const std::uint8_t* program = format->program;
     if (program == nullptr) {
@@ -208,15 +214,23 @@ std::size_t detail::ReadRecords(const FormatReference* format, std::span<const R
       compiled = std::move(compilation.program);
       program = compiled.data();
     }
-    if (const std::size_t column = LiteralTextColumn(format->text); column != 0) {
+    if (const std::size_t column = detail::LiteralTextColumn(format->text); column != 0) {
       throw Error(std::string(operation) + ": literal text cannot be read at column " + std::to_string(column) +
                       " of \"" + Printable(format->text) + "\"",
                   Errc::format_text, static_cast<std::int32_t>(column), -1, -1);
     }
+    InputRecords records = RecordsOf(source);
     outcome = ReadFormattedRecords(program, items.data(), items.size(), records);
   }
   if (outcome.number != 0) Throw(operation, outcome, items, format);
   return static_cast<std::size_t>(outcome.recordsBegun);
+}
+
+std::ptrdiff_t detail::ReadPlainNumber(const std::uint8_t* program, ArgumentKind kind, void* item,
+                                      const void* records, std::size_t count, RecordSource::Form form) {
+  const InputItem input{KindOf(kind), 0, item};
+  InputRecords source = RecordsOf(RecordSource{records, count, form});
+  return ReadPlainRecord(program, &input, 1, source);
 }
 
 }  // namespace QMR_ABI_NAMESPACE

@@ -142,41 +142,7 @@ class FormattedReader {
                                             static_cast<std::size_t>(std::min(width, size - fieldColumn)))
                            : std::string_view();
     column_ = std::min(column_ + width, kColumnPositionBound);
-    FieldProblem problem = FieldProblem::None;
-    switch (plan.edit) {
-      case FieldEdit::Characters:
-        FillCharacters(static_cast<char*>(item.address), item.length, field, width);
-        break;
-      case FieldEdit::Integer: {
-        std::int64_t value = 0;
-        problem = ReadIntegerField(field, cursor_.blank, plan.valueBytes, &value);
-        if (problem == FieldProblem::None) StoreInteger(item.address, plan.valueBytes, value);
-        break;
-      }
-      case FieldEdit::Bits: {
-        uint128 bits = 0;
-        problem = ReadBitsField(field, cursor_.blank, Log2BaseOf(descriptor.category), plan.valueBytes, &bits);
-        if (problem == FieldProblem::None) StoreBits(item.address, plan.valueBytes, bits);
-        break;
-      }
-      case FieldEdit::Logical: {
-        bool value = false;
-        problem = ReadLogicalField(field, &value);
-        if (problem == FieldProblem::None) std::memcpy(item.address, &value, 1);
-        break;
-      }
-      case FieldEdit::Real: {
-        NumericInputModes modes;
-        modes.blank = cursor_.blank;
-        modes.decimal = cursor_.decimal;
-        modes.scaleFactor = cursor_.scaleFactor;
-        modes.rounding = InputRounding(cursor_.rounding);
-        RealValue value;
-        problem = ReadRealField(field, descriptor.digits, modes, plan.realKind, &value);
-        if (problem == FieldProblem::None) StoreReal(item.address, value);
-        break;
-      }
-    }
+    const FieldProblem problem = ReadPlannedField(plan, descriptor, item, field, cursor_);
     if (problem != FieldProblem::None) return BadField(problem, index, fieldColumn, field);
     return true;
   }
@@ -190,6 +156,46 @@ class FormattedReader {
 };
 
 }  // namespace
+
+FieldProblem ReadPlannedField(const FormattedFieldPlan& plan, const FormatItem& descriptor, const InputItem& item,
+                              std::string_view field, const FormatCursor& cursor) {
+  FieldProblem problem = FieldProblem::None;
+  switch (plan.edit) {
+    case FieldEdit::Characters:
+      FillCharacters(static_cast<char*>(item.address), item.length, field, plan.width);
+      break;
+    case FieldEdit::Integer: {
+      std::int64_t value = 0;
+      problem = ReadIntegerField(field, cursor.blank, plan.valueBytes, &value);
+      if (problem == FieldProblem::None) StoreInteger(item.address, plan.valueBytes, value);
+      break;
+    }
+    case FieldEdit::Bits: {
+      uint128 bits = 0;
+      problem = ReadBitsField(field, cursor.blank, Log2BaseOf(descriptor.category), plan.valueBytes, &bits);
+      if (problem == FieldProblem::None) StoreBits(item.address, plan.valueBytes, bits);
+      break;
+    }
+    case FieldEdit::Logical: {
+      bool value = false;
+      problem = ReadLogicalField(field, &value);
+      if (problem == FieldProblem::None) std::memcpy(item.address, &value, 1);
+      break;
+    }
+    case FieldEdit::Real: {
+      NumericInputModes modes;
+      modes.blank = cursor.blank;
+      modes.decimal = cursor.decimal;
+      modes.scaleFactor = cursor.scaleFactor;
+      modes.rounding = InputRounding(cursor.rounding);
+      RealValue value;
+      problem = ReadRealField(field, descriptor.digits, modes, plan.realKind, &value);
+      if (problem == FieldProblem::None) StoreReal(item.address, value);
+      break;
+    }
+  }
+  return problem;
+}
 
 ReadOutcome ReadFormattedRecords(const std::uint8_t* program, const InputItem* items, std::size_t count,
                                  InputRecords& records) {

@@ -13,10 +13,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string_view>
+
+#include "formats/format_cursor.h"
+#include "records/formatted_field.h"
 #include "records/input_records.h"
 #include "records/read_outcome.h"
 
 namespace qmr {
+
+// The value of `field` (the characters of the record in the field's columns)
+// for `item`, as PlanFormattedField planned it, under the modes of `cursor`.
+FieldProblem ReadPlannedField(const FormattedFieldPlan& plan, const FormatItem& descriptor, const InputItem& item,
+                              std::string_view field, const FormatCursor& cursor);
 
 ReadOutcome ReadFormattedRecords(const std::uint8_t* program, const InputItem* items, std::size_t count,
                                  InputRecords& records);

@@ -6,7 +6,9 @@
 // Example: the text "12\r\n3.5\n" is the two records "12" and "3.5"; a text
 // that does not end with LF has a last record all the same ("a" is one
 // record), and the empty text has none.
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,10 +44,10 @@ class InputRecords {
         if (offset_ >= count_) return false;
         const char* text = static_cast<const char*>(data_);
         const std::string_view rest(text + offset_, count_ - offset_);
-        const std::size_t newline = rest.find('\n');
+        const std::size_t newline = NewlineIn(rest);
         std::string_view line = rest.substr(0, newline);
-        offset_ = newline == std::string_view::npos ? count_ : offset_ + newline + 1;
-        if (newline != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        offset_ = newline == rest.size() ? count_ : offset_ + newline + 1;
+        if (newline != rest.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         *record = line;
         return true;
       }
@@ -62,6 +64,27 @@ class InputRecords {
   }
 
  private:
+  // Where the first LF of `text` stands, or its size: eight bytes at a
+  // time, for a record is mostly a few words long and a call of memchr
+  // costs as much as the search.
+  static std::size_t NewlineIn(std::string_view text) {
+    const char* p = text.data();
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, p + i, 8);
+      // A byte of the LF's bits becomes zero; the lowest flagged byte is the
+      // first zero one (borrows flag only bytes above a zero).
+      const std::uint64_t x = chunk ^ 0x0A0A0A0A0A0A0A0A;
+      const std::uint64_t zero = (x - 0x0101010101010101) & ~x & 0x8080808080808080;
+      if (zero != 0) return i + static_cast<std::size_t>(std::countr_zero(zero) / 8);
+    }
+    for (; i < text.size(); ++i) {
+      if (p[i] == '\n') return i;
+    }
+    return text.size();
+  }
+
   InputRecords(Form form, const void* data, std::size_t count) : form_(form), data_(data), count_(count) {}
   Form form_;
   const void* data_;

@@ -1,5 +1,6 @@
 #include "records/read_fields.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -135,6 +136,145 @@ bool ReadExponent(std::string_view text, std::int64_t* exponent) {
   return true;
 }
 
+// Each byte 0x30..0x39: its high nibble 3, and adding 6 does not carry
+// into the high nibble.
+bool EightDigitBytes(std::uint64_t chunk) {
+  return ((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+         0x3333333333333333;
+}
+
+// Eight digits, the first in the lowest byte, combined pairwise by three
+// multiplications.
+std::uint64_t CombineEightDigits(std::uint64_t chunk) {
+  chunk = ((chunk & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+  chunk = ((chunk & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+  return ((chunk & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+}
+
+constexpr auto kTens = [] {
+  std::array<std::uint64_t, 20> tens{};
+  std::uint64_t p = 1;
+  for (std::uint64_t& ten : tens) {
+    ten = p;
+    p *= 10;
+  }
+  return tens;
+}();
+
+// Digits gathered into integers as they are met: up to 19 in each of two
+// words, so that binary128's widest fields take no text at all (at least
+// 31 significant digits always fit, 38 when they fall well).
+struct GatheredDigits {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  int highCount = 0;
+  int lowCount = 0;
+
+  // The digits from `p` on, up to the first other character; null when
+  // there are more significant digits than the words hold.
+  // The second word takes digits once the first would overflow with eight
+  // more, so that eight at a time go on as long as they stand there.
+  [[gnu::always_inline]] const char* Take(const char* p, const char* end) {
+    while (end - p >= 8) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, p, 8);
+      if (!EightDigitBytes(chunk)) break;
+      const std::uint64_t eight = CombineEightDigits(chunk);
+      if (lowCount == 0 && highCount <= 11) {
+        high = high * 100'000'000 + eight;
+        highCount += 8;
+      } else if (lowCount <= 11) {
+        low = low * 100'000'000 + eight;
+        lowCount += 8;
+      } else {
+        break;
+      }
+      p += 8;
+    }
+    for (; p < end && IsDigit(*p); ++p) {
+      const auto digit = static_cast<std::uint64_t>(*p - '0');
+      if (lowCount == 0 && highCount < 19) {
+        high = high * 10 + digit;
+        ++highCount;
+      } else if (lowCount < 19) {
+        low = low * 10 + digit;
+        ++lowCount;
+      } else {
+        return nullptr;
+      }
+    }
+    return p;
+  }
+  int Count() const { return highCount + lowCount; }
+  uint128 Value() const {
+    if (lowCount == 0) return high;
+    return static_cast<uint128>(high) * kTens[static_cast<std::size_t>(lowCount)] + low;
+  }
+};
+
+// The common field, in one pass: no blanks between its first and last
+// character and at most 38 significant digits, gathered into one integer
+// as they are met, with the exponent counted alongside. Nothing when the
+// field is not of that kind; the readings after this one take it then.
+[[gnu::always_inline]] inline bool ReadShortReal(std::string_view text, std::int32_t fractionDigits,
+                                                 const NumericInputModes& modes, RealKind kind, Binary128* bits) {
+  const char point = modes.decimal == DecimalMode::Comma ? ',' : '.';
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* const digitsFrom = p;
+  // Leading zeros are no significant digits, but still digits of the field.
+  while (p < end && *p == '0') ++p;
+  GatheredDigits digits;
+  p = digits.Take(p, end);
+  if (p == nullptr) return false;
+  std::int64_t exponent = -static_cast<std::int64_t>(fractionDigits);
+  bool sawDigit = p != digitsFrom;
+  if (p < end && *p == point) {
+    const char* const fraction = ++p;
+    if (digits.Count() == 0) {
+      while (p < end && *p == '0') ++p;
+    }
+    p = digits.Take(p, end);
+    if (p == nullptr) return false;
+    exponent = -static_cast<std::int64_t>(p - fraction);
+    sawDigit |= p != fraction;
+  }
+  if (!sawDigit) return false;
+  if (p < end) {
+    // The exponent: a letter and an optional sign, or a sign, then digits
+    // to the end, at most a few of them.
+    const char letter = Lower(*p);
+    if (letter == 'e' || letter == 'd' || letter == 'q') {
+      ++p;
+    } else if (*p != '+' && *p != '-') {
+      return false;
+    }
+    bool exponentNegative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+      exponentNegative = *p == '-';
+      ++p;
+    }
+    // More digits (leading zeros, or far beyond every range) are left to
+    // the reading that bounds them.
+    if (p == end || end - p > 9) return false;
+    std::int64_t written = 0;
+    for (; p < end; ++p) {
+      if (!IsDigit(*p)) return false;
+      written = written * 10 + (*p - '0');
+    }
+    exponent += exponentNegative ? -written : written;
+  } else {
+    exponent -= modes.scaleFactor;
+  }
+  *bits = DecimalToBinary(negative, digits.Value(), exponent, kind, modes.rounding);
+  return true;
+}
+
 // A field without blanks between its first and last character, as every
 // field the library writes is: its digits are passed where they stand, or
 // copied once around the point, without looking at any character twice.
@@ -205,8 +345,13 @@ RoundingMode InputRounding(RoundingRequest request) {
   return RoundingMode::NearestEven;
 }
 
-FieldProblem ReadRealField(std::string_view field, std::int32_t fractionDigits, const NumericInputModes& modes,
-                           RealKind kind, RealValue* value) {
+namespace {
+
+// Every field but the common one. Out of line, so that the common field's
+// frame stays small.
+[[gnu::noinline]] FieldProblem ReadRealFieldInGeneral(std::string_view field, std::int32_t fractionDigits,
+                                                      const NumericInputModes& modes, RealKind kind,
+                                                      RealValue* value) {
   std::size_t begin = 0;
   std::size_t end = field.size();
   while (begin < end && field[begin] == ' ') ++begin;
@@ -302,6 +447,51 @@ FieldProblem ReadRealField(std::string_view field, std::int32_t fractionDigits, 
   }
   *value = DecimalToBinary(DecimalNumber{negative, digits.View(), exponent}, kind, modes.rounding);
   return FieldProblem::None;
+}
+
+}  // namespace
+
+FieldProblem ReadRealField(std::string_view field, std::int32_t fractionDigits, const NumericInputModes& modes,
+                           RealKind kind, RealValue* value) {
+  std::size_t begin = 0;
+  std::size_t end = field.size();
+  while (begin < end && field[begin] == ' ') ++begin;
+  while (end > begin && field[end - 1] == ' ') --end;
+  // Under BZ trailing blanks are digits: only the general reading sees them.
+  Binary128 bits;
+  if (begin < end && (modes.blank != BlankMode::Zero || end == field.size()) &&
+      ReadShortReal(field.substr(begin, end - begin), fractionDigits, modes, kind, &bits)) [[likely]] {
+    value->kind = kind;
+    value->bits = bits;
+    return FieldProblem::None;
+  }
+  return ReadRealFieldInGeneral(field, fractionDigits, modes, kind, value);
+}
+
+FieldProblem ReadRealFieldTo(std::string_view field, std::int32_t fractionDigits, const NumericInputModes& modes,
+                             RealKind kind, void* address) {
+  std::size_t begin = 0;
+  std::size_t end = field.size();
+  while (begin < end && field[begin] == ' ') ++begin;
+  while (end > begin && field[end - 1] == ' ') --end;
+  Binary128 bits;
+  if (begin < end && (modes.blank != BlankMode::Zero || end == field.size()) &&
+      ReadShortReal(field.substr(begin, end - begin), fractionDigits, modes, kind, &bits)) [[likely]] {
+    switch (kind) {
+      case RealKind::Binary32: {
+        const auto low = static_cast<std::uint32_t>(bits.lo);
+        std::memcpy(address, &low, 4);
+        break;
+      }
+      case RealKind::Binary64: std::memcpy(address, &bits.lo, 8); break;
+      case RealKind::Binary128: std::memcpy(address, &bits, 16); break;
+    }
+    return FieldProblem::None;
+  }
+  RealValue value;
+  const FieldProblem problem = ReadRealFieldInGeneral(field, fractionDigits, modes, kind, &value);
+  if (problem == FieldProblem::None) StoreReal(address, value);
+  return problem;
 }
 
 FieldProblem ReadIntegerField(std::string_view field, BlankMode blank, std::int32_t bytes, std::int64_t* value) {

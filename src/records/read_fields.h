@@ -49,6 +49,11 @@ RoundingMode InputRounding(RoundingRequest request);
 FieldProblem ReadRealField(std::string_view field, std::int32_t fractionDigits, const NumericInputModes& modes,
                            RealKind kind, RealValue* value);
 
+// ReadRealField with the value stored at `address` as StoreReal stores it;
+// nothing is stored when the field gives no value.
+FieldProblem ReadRealFieldTo(std::string_view field, std::int32_t fractionDigits, const NumericInputModes& modes,
+                             RealKind kind, void* address);
+
 // A decimal integer of `bytes` bytes (1, 2, 4 or 8).
 FieldProblem ReadIntegerField(std::string_view field, BlankMode blank, std::int32_t bytes, std::int64_t* value);
 
