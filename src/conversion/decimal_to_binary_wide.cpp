@@ -63,6 +63,33 @@ bool WideFor(bool negative, uint128 w, std::int32_t q, Binary128Rounding mode, P
     m[0] <<= part;
   }
 
+  // The high half first: only the products that reach limb 3 and up, half
+  // of them. H, their exact sum, leaves out the terms m'[i] x L[j] with
+  // i + j <= 2, below 2^128 (1 + 2 x 2^64 + 3 x 2^128) < 2^258, and m' delta
+  // < 2^192: the value lies in [H, H + 2^259). With limb 4 of H (bits 256
+  // to 319) neither zero nor among the eight largest, H's bits below 320
+  // are at least 2^256 and below 2^320 - 2^259, so the value lies strictly
+  // inside (S', S' + 1) units of 2^320, S' the top 128 bits of H, and
+  // rounds as S' with the sticky bit set, by the argument above. The
+  // exact table entries (delta = 0) are covered alike.
+  {
+    Limb h[7] = {0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      Limb carry = 0;
+      for (int j = 3 - i; j < 4; ++j) {
+        const uint128 product = static_cast<uint128>(m[i]) * t.words[j] + h[i + j] + carry;
+        h[i + j] = static_cast<Limb>(product);
+        carry = static_cast<Limb>(product >> 64);
+      }
+      h[i + 4] = carry;
+    }
+    if (h[4] != 0 && h[4] < ~Limb{0} - 7) [[likely]] {
+      const uint128 top = (static_cast<uint128>(h[6]) << 64) | h[5];
+      result = RoundPackBinary<format>(negative, t.e + b - s + 320, top, true, mode);
+      return true;
+    }
+  }
+
   Limb p[7] = {0, 0, 0, 0, 0, 0, 0};
   for (int i = 0; i < 3; ++i) {
     Limb carry = 0;
