@@ -45,7 +45,11 @@ Binary128 SignificandToBinaryInGeneral(bool negative, uint128 significand, std::
 [[gnu::always_inline]] inline Binary128 DecimalToBinary(bool negative, uint128 significand, std::int64_t exponent,
                                                         RealKind kind, RoundingMode mode) noexcept {
   if (kind == RealKind::Binary64 && mode == RoundingMode::NearestEven && significand >> 64 == 0 &&
-      significand != 0 && exponent >= -1000 && exponent <= 1000) {
+      significand != 0 &&
+      static_cast<std::uint64_t>(exponent - fast_path_tables::kMinTenPower) <=
+          static_cast<std::uint64_t>(fast_path_tables::kMaxTenPower - fast_path_tables::kMinTenPower)) {
+    // One unsigned comparison for the table's range: the fast path's own
+    // check of it then folds away.
     PackedBinary packed;
     if (DecimalToBinaryFast<FormatOf(RealKind::Binary64)>(negative, static_cast<std::uint64_t>(significand),
                                                           static_cast<std::int32_t>(exponent),

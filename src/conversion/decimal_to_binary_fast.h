@@ -72,7 +72,7 @@ template <RealFormat format>
   const uint128 high = static_cast<uint128>(wn) * t.hi;
   const auto shortTop = static_cast<std::uint64_t>(high >> 64);
   if (((shortTop + 1) & 0x1FF) > 1) [[likely]] {
-    result = RoundPackBinary<format, std::uint64_t>(negative, t.e - s + 128, shortTop, true, mode);
+    result = RoundPackBinarySticky<format>(negative, t.e - s + 128, shortTop, mode);
     return true;
   }
   const uint128 low = static_cast<uint128>(wn) * t.lo;

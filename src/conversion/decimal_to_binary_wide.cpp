@@ -1,6 +1,8 @@
 #include "conversion/decimal_to_binary_wide.h"
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 
@@ -13,6 +15,48 @@ static_assert(std::size(kTenPowers256) == kMaxTenPowerBlock - kMinTenPowerBlock 
 static_assert(std::size(kStepPowersOfFive) == kTenPowerStep);
 
 using Limb = std::uint64_t;
+
+// 5^k for k = 0..55 (all below 2^128) as a test of divisibility without a
+// division: multiplying by the odd number's inverse modulo 2^128 maps its
+// multiples 0, 5^k, 2 x 5^k, ... onto 0, 1, 2, ... up to the largest
+// quotient, and, being one to one, maps every other number above that. So
+// 5^k divides w exactly when w x inverse (mod 2^128) is at most
+// (2^128 - 1) / 5^k, and the product is then the quotient.
+struct FivePowerDivisor {
+  uint128 inverse;
+  uint128 largestQuotient;
+};
+
+inline constexpr int kMaxFivePowerDivisor = 55;
+
+inline constexpr auto kFivePowerDivisors = [] {
+  std::array<FivePowerDivisor, kMaxFivePowerDivisor + 1> divisors{};
+  // Newton's step doubles the correct low bits; 5 x 5 = 1 (mod 8) to start.
+  uint128 inverseOfFive = 5;
+  for (int i = 0; i < 6; ++i) inverseOfFive *= 2 - 5 * inverseOfFive;
+  uint128 power = 1;
+  uint128 inverse = 1;
+  for (FivePowerDivisor& divisor : divisors) {
+    divisor = {inverse, ~uint128{0} / power};
+    power *= 5;
+    inverse *= inverseOfFive;
+  }
+  return divisors;
+}();
+
+static_assert(5 * kFivePowerDivisors[1].inverse == 1);
+
+// A value that binary holds exactly: w x 10^q = (w / 5^-q) x 2^q when
+// 5^-q divides w. False when it does not (or q is out of reach).
+template <RealFormat format>
+bool ExactInBinary(bool negative, uint128 w, std::int32_t q, Binary128Rounding mode, PackedBinary& result) {
+  if (q >= 0 || q < -kMaxFivePowerDivisor) return false;
+  const FivePowerDivisor& divisor = kFivePowerDivisors[static_cast<std::size_t>(-q)];
+  const uint128 quotient = w * divisor.inverse;
+  if (quotient > divisor.largestQuotient) return false;
+  result = RoundPackBinary<format>(negative, q, quotient, false, mode);
+  return true;
+}
 
 }  // namespace
 
@@ -63,6 +107,36 @@ bool WideFor(bool negative, uint128 w, std::int32_t q, Binary128Rounding mode, P
     m[0] <<= part;
   }
 
+  // The high half first: only the products that reach limb 3 and up, half
+  // of them. H, their exact sum, leaves out the terms m'[i] x L[j] with
+  // i + j <= 2, below 2^128 (1 + 2 x 2^64 + 3 x 2^128) < 2^258, and m' delta
+  // < 2^192: the value lies in [H, H + 2^259). With limb 4 of H (bits 256
+  // to 319) neither zero nor among the eight largest, H's bits below 320
+  // are at least 2^256 and below 2^320 - 2^259, so the value lies strictly
+  // inside (S', S' + 1) units of 2^320, S' the top 128 bits of H, and
+  // rounds as S' with the sticky bit set, by the argument above. The
+  // exact table entries (delta = 0) are covered alike.
+  {
+    Limb h[7] = {0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      Limb carry = 0;
+      for (int j = 3 - i; j < 4; ++j) {
+        const uint128 product = static_cast<uint128>(m[i]) * t.words[j] + h[i + j] + carry;
+        h[i + j] = static_cast<Limb>(product);
+        carry = static_cast<Limb>(product >> 64);
+      }
+      h[i + 4] = carry;
+    }
+    if (h[4] != 0 && h[4] < ~Limb{0} - 7) [[likely]] {
+      const uint128 top = (static_cast<uint128>(h[6]) << 64) | h[5];
+      result = RoundPackBinary<format>(negative, t.e + b - s + 320, top, true, mode);
+      return true;
+    }
+    // Mostly a value that binary holds exactly, whose product falls on a
+    // whole number of units: its rounding needs no product at all.
+    if (ExactInBinary<format>(negative, w, q, mode, result)) return true;
+  }
+
   Limb p[7] = {0, 0, 0, 0, 0, 0, 0};
   for (int i = 0; i < 3; ++i) {
     Limb carry = 0;
@@ -77,16 +151,8 @@ bool WideFor(bool negative, uint128 w, std::int32_t q, Binary128Rounding mode, P
   if (t.exact) {
     sticky = (p[0] | p[1] | p[2] | p[3] | p[4]) != 0;
   } else if (p[4] == ~Limb{0}) {
-    // Close to a whole number of units: typically a value that binary holds
-    // exactly (w x 10^q = (w / 5^-q) x 2^q when 5^-q divides w).
-    if (q < 0 && q >= -55) {
-      uint128 divisor = 1;
-      for (std::int32_t i = 0; i < -q; ++i) divisor *= 5;
-      if (w % divisor == 0) {
-        result = RoundPackBinary<format>(negative, q, w / divisor, false, mode);
-        return true;
-      }
-    }
+    // Close to a whole number of units, and not a value that binary holds
+    // exactly (those were taken above): the exact path decides.
     return false;
   }
   const uint128 top = (static_cast<uint128>(p[6]) << 64) | p[5];

@@ -189,6 +189,39 @@ template <RealFormat format, typename T = uint128>
   return result;
 }
 
+// The same rule in the form the conversion's fast path calls most: a 64-bit
+// significand of at least 2^(fractionBits + 2) with a fraction below it
+// (sticky set), binary32 or binary64. In NearestEven with the leading bit
+// in the normal range, below the largest exponent, the general rule comes
+// down to a few operations: the fraction rules out a tie, so the bit below
+// the kept ones alone decides; the result is not tiny; and a carry out of
+// the kept bits runs into the exponent field by itself, which is where the
+// general rule would put it. Every other case takes the general rule.
+template <RealFormat format>
+[[gnu::always_inline]] inline PackedBinary RoundPackBinarySticky(bool negative, std::int32_t exponent,
+                                                                 std::uint64_t significand, Binary128Rounding mode) {
+  static_assert(format.storageBits <= 64);
+  constexpr std::int32_t bias = format.exponentBias;
+  constexpr std::int32_t minNormalExponent = 1 - bias;
+  constexpr std::int32_t maxFiniteExponent = bias;
+  assert(significand >> (format.fractionBits + 2) != 0);
+  const int length = 64 - std::countl_zero(significand);
+  const std::int32_t leading = exponent + length - 1;
+  if (mode == Binary128Rounding::NearestEven &&
+      static_cast<std::uint32_t>(leading - minNormalExponent) <
+          static_cast<std::uint32_t>(maxFiniteExponent - minNormalExponent)) [[likely]] {
+    const int shift = length - (format.fractionBits + 1);
+    const std::uint64_t rounded = (significand >> shift) + ((significand >> (shift - 1)) & 1);
+    const std::uint64_t magnitude =
+        (static_cast<std::uint64_t>(leading + bias - 1) << format.fractionBits) + rounded;
+    PackedBinary result;
+    result.bits = (static_cast<uint128>(negative) << (format.storageBits - 1)) | magnitude;
+    result.inexact = true;
+    return result;
+  }
+  return RoundPackBinary<format, std::uint64_t>(negative, exponent, significand, true, mode);
+}
+
 inline PackedBinary RoundPackBinary(RealFormat format, bool negative, std::int32_t exponent, uint128 significand,
                                     bool sticky, Binary128Rounding mode) {
   switch (format.storageBits) {

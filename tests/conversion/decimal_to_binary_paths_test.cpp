@@ -115,6 +115,49 @@ TEST(DecimalToBinaryPaths, WideAgreesWithExact) {
   SweepWide(RealKind::Binary128, 0x1D128, test::SweepCount(60'000));
 }
 
+// Values that binary holds exactly, w / 5^k x 2^-k with w below 2^126,
+// and their neighbours w +- 1, which are not: the wide path answers the
+// former without its product, and must agree with the exact path on all.
+TEST(DecimalToBinaryPaths, WideAgreesOnValuesBinaryHoldsExactly) {
+  std::uint64_t state = 0xE8AC7;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state ^ (state >> 29);
+  };
+  const uint128 limit = static_cast<uint128>(1) << 126;  // below 10^38: at most 38 digits
+  for (std::uint64_t i = 0; i < test::SweepCount(20'000); ++i) {
+    const int k = 1 + static_cast<int>(next() % 54);  // 5^54 < 2^126 <= 5^55
+    uint128 power = 1;
+    for (int j = 0; j < k; ++j) power *= 5;
+    const uint128 room = limit / power;
+    const uint128 r = 1 + ((static_cast<uint128>(next()) << 64 | next()) >> (next() % 128)) % room;
+    for (const int delta : {-1, 0, 1}) {
+      ShortDecimal d;
+      d.negative = (next() & 1) != 0;
+      d.w = r * power + static_cast<uint128>(static_cast<std::int64_t>(delta));
+      d.exponent = -k;
+      if (d.w == 0) continue;
+      while (d.w % 10 == 0) {
+        d.w /= 10;
+        ++d.exponent;
+      }
+      for (uint128 v = d.w; v != 0; v /= 10) d.digits.insert(d.digits.begin(), static_cast<char>('0' + v % 10));
+      for (const RealKind kind : {RealKind::Binary32, RealKind::Binary64, RealKind::Binary128}) {
+        for (std::size_t m = 0; m < std::size(kAllRoundings); ++m) {
+          PackedBinary wide;
+          const bool answered = DecimalToBinaryWide(d.negative, d.w, d.exponent, FormatOf(kind), kAllRoundings[m], wide);
+          if (delta == 0) {
+            ASSERT_TRUE(answered) << Describe(d, kind, m);
+          }
+          if (!answered) continue;
+          const PackedBinary exact = Exact(d, FormatOf(kind), kAllRoundings[m]);
+          ASSERT_EQ(test::Hex(wide.bits, kind), test::Hex(exact.bits, kind)) << Describe(d, kind, m);
+        }
+      }
+    }
+  }
+}
+
 // The paths decline only near a point where the rounding changes; values
 // that binary holds exactly (the product's low bits all ones) and ordinary
 // values are answered, or the common case would fall to the exact path.

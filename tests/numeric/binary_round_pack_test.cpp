@@ -100,5 +100,49 @@ TEST(RoundPackBinary, SixtyFourBitSignificandsAgreeWithWideOnes) {
   CompareWidths<k64>(64);
 }
 
+// The sticky form takes its own way in NearestEven within the normal range
+// and must give what the general rule gives there and at every edge of it:
+// exponents are drawn to cross the smallest normal and the largest finite
+// value, significands to carry into a new leading bit.
+template <RealFormat format>
+void CompareStickyForm(std::uint64_t seed) {
+  std::uint64_t state = seed;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state ^ (state >> 29);
+  };
+  const std::int32_t minNormal = 1 - format.exponentBias;
+  const std::int32_t maxFinite = format.exponentBias;
+  for (int i = 0; i < 200'000; ++i) {
+    const int length = format.fractionBits + 3 + static_cast<int>(next() % (62 - format.fractionBits));
+    std::uint64_t significand = next() >> (64 - length) | std::uint64_t{1} << (length - 1);
+    // All ones: the carry runs into a new leading bit (and, at the top,
+    // into infinity). Ones below the kept bits: the rounding bit is set.
+    const std::uint64_t shape = next() % 4;
+    if (shape == 0) significand = ~std::uint64_t{0} >> (64 - length);
+    if (shape == 1) significand |= (std::uint64_t{1} << (length - format.fractionBits - 1)) - 1;
+    const std::int32_t edge = (next() & 1) != 0 ? minNormal : maxFinite;
+    const std::int32_t leading = (next() % 8 == 0)
+                                     ? minNormal + static_cast<std::int32_t>(next() % (maxFinite - minNormal + 1))
+                                     : edge + static_cast<std::int32_t>(next() % 7) - 3;
+    const std::int32_t exponent = leading - (length - 1);
+    const bool negative = (next() & 1) != 0;
+    for (const Binary128Rounding mode : kAll) {
+      const PackedBinary lean = RoundPackBinarySticky<format>(negative, exponent, significand, mode);
+      const PackedBinary general = RoundPackBinary<format, std::uint64_t>(negative, exponent, significand, true, mode);
+      ASSERT_EQ(static_cast<std::uint64_t>(lean.bits), static_cast<std::uint64_t>(general.bits))
+          << significand << " x 2^" << exponent << " and a bit, mode " << static_cast<int>(mode);
+      ASSERT_EQ(lean.inexact, general.inexact);
+      ASSERT_EQ(lean.underflow, general.underflow);
+      ASSERT_EQ(lean.overflow, general.overflow);
+    }
+  }
+}
+
+TEST(RoundPackBinary, StickyFormAgreesWithTheGeneralRule) {
+  CompareStickyForm<k32>(320);
+  CompareStickyForm<k64>(640);
+}
+
 }  // namespace
 }  // namespace qmr
