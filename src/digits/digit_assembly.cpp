@@ -133,8 +133,10 @@ void PlaceRounded(uint128 q, std::int32_t exponent, std::int32_t zeros, int c, s
   // way and its branches depend on the request alone, not on the decade a
   // value falls in: for a request of c digits that is a byte or two, where
   // the digits' whole place would be a dozen stores. A whole number's
-  // zeros (zeros > 0) start where its digits end.
-  char* out = PrepareWorkspace(workspace, static_cast<std::size_t>(c - std::max(zeros, 0)));
+  // zeros (zeros > 0) start where its digits end, which varies from one
+  // number to the next: there the whole workspace is filled, for the same
+  // reason.
+  char* out = PrepareWorkspace(workspace, zeros > 0 ? 0 : static_cast<std::size_t>(c));
   WriteDigits128(q, c - zeros, out);
   result.status = DigitStatus::DigitsReady;
   result.negative = negative;
