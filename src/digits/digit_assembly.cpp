@@ -127,10 +127,16 @@ void PlaceRounded(uint128 q, std::int32_t exponent, std::int32_t zeros, int c, s
   assert(static_cast<std::size_t>(count) + 1 <= workspace.size());
   count = std::min<std::int64_t>(count, static_cast<std::int64_t>(workspace.size()) - 1);
   assert(zeros >= -1 && zeros < c && static_cast<std::size_t>(c) + 2 <= workspace.size());
-  // The zeros after q's digits are the workspace's own, the whole of it
-  // filled first so that the fill's branches depend on its size alone. A
-  // q of c + 1 digits puts its last zero in the place after the c.
-  char* out = PrepareWorkspace(workspace, 0);
+  // The zeros after q's digits are the workspace's own, filled first. A q
+  // of c + 1 digits (zeros = -1) puts its last zero in the place after the
+  // c, over the fill's first, so that the fill starts after the c either
+  // way and its branches depend on the request alone, not on the decade a
+  // value falls in: for a request of c digits that is a byte or two, where
+  // the digits' whole place would be a dozen stores. A whole number's
+  // zeros (zeros > 0) start where its digits end, which varies from one
+  // number to the next: there the whole workspace is filled, for the same
+  // reason.
+  char* out = PrepareWorkspace(workspace, zeros > 0 ? 0 : static_cast<std::size_t>(c));
   WriteDigits128(q, c - zeros, out);
   result.status = DigitStatus::DigitsReady;
   result.negative = negative;

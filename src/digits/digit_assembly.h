@@ -10,6 +10,10 @@
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "numeric/real_value.h"
 #include "digits/digit_request.h"
 #include "digits/powers_of_ten_128.h"
@@ -146,34 +150,71 @@ inline std::uint64_t DivideByTenTo19(uint128 q) {
 inline uint128 DivideByTenTo16(uint128 q) { return reciprocal::Divide(q, reciprocal::kTenTo16); }
 
 // The 16 digits of x < 10^16, leading zeros included: two eight-digit words.
+// With SSE2 the two words are made side by side, the same lane splits as
+// EightDigits's in the two halves of one 16-byte register: the vector
+// multiplications do eight lanes at once where the scalar ones do two, and
+// a long request writes two sixteens. The divisions are again exact
+// multiplications: floor(y * 109951163 / 2^40) = floor(y / 10^4) for
+// y < 10^8 (109951163 * 10^4 - 2^40 = 2224, and 2224 y < 2^40);
+// floor(y * 5243 / 2^19) = floor(y / 100) for y < 10^4 as above, the high
+// half of the 16-bit product shifted by 3 more; floor(z * 6554 / 2^16) =
+// floor(z / 10) for z < 100 (6554 * 10 - 2^16 = 4, and 4 z < 2^16). The unit
+// tests write every x below 10^8 in both halves.
 inline void WriteSixteen(std::uint64_t x, char* out) {
   const std::uint64_t high = x / 100000000;
+  const std::uint64_t low = x - high * 100000000;
+#if defined(__SSE2__)
+  static_assert(std::endian::native == std::endian::little);
+  // Two 64-bit lanes, the first digits in the lower: y < 10^8 each.
+  const __m128i y = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
+  const __m128i fours = _mm_srli_epi64(_mm_mul_epu32(y, _mm_set1_epi64x(109951163)), 40);
+  const __m128i lastFours = _mm_sub_epi64(y, _mm_mul_epu32(fours, _mm_set1_epi64x(10000)));
+  // Four 32-bit lanes of four digits each.
+  const __m128i v4 = _mm_or_si128(fours, _mm_slli_epi64(lastFours, 32));
+  const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(v4, _mm_set1_epi32(5243)), 3);
+  const __m128i lastTwos = _mm_sub_epi16(v4, _mm_mullo_epi16(hundreds, _mm_set1_epi32(100)));
+  // Eight 16-bit lanes of two digits each.
+  const __m128i v2 = _mm_or_si128(hundreds, _mm_slli_epi32(lastTwos, 16));
+  const __m128i tens = _mm_mulhi_epu16(v2, _mm_set1_epi16(6554));
+  const __m128i ones = _mm_sub_epi16(v2, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(ones, 8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_set1_epi8('0')));
+#else
   const std::uint64_t first = EightDigits(static_cast<std::uint32_t>(high));
-  const std::uint64_t second = EightDigits(static_cast<std::uint32_t>(x - high * 100000000));
+  const std::uint64_t second = EightDigits(static_cast<std::uint32_t>(low));
   std::memcpy(out, &first, 8);
   std::memcpy(out + 8, &second, 8);
+#endif
 }
 
 // The c digits of q < 10^c, c <= 38: the last 16 apart, then the next 16
 // when more than 19 are left, and what is left in one 64-bit number. Every
-// piece of the 37 digits is then whole eight-digit words but one.
+// piece of the 37 digits is then a sixteen but the first, of 4 to 6 digits.
 inline void WriteDigits128(uint128 q, int c, char* out) {
   constexpr std::uint64_t kTen16 = 10000000000000000ull;
   if (c <= 19) {
     WriteDigits(static_cast<std::uint64_t>(q), c, out);
     return;
   }
-  uint128 high = DivideByTenTo16(q);
-  WriteSixteen(static_cast<std::uint64_t>(q - high * kTen16), out + (c - 16));
-  c -= 16;
-  if (c > 19) {
-    // high < 10^22 < 2^74: high / 2^16 fits 64 bits, and the division by 5^16 is a 64-bit one.
-    const std::uint64_t top = static_cast<std::uint64_t>(high >> 16) / reciprocal::kTenTo16.fivePower;
-    WriteSixteen(static_cast<std::uint64_t>(high - static_cast<uint128>(top) * kTen16), out + (c - 16));
-    c -= 16;
-    high = top;
+  const uint128 high = DivideByTenTo16(q);
+  const auto low = static_cast<std::uint64_t>(q - high * kTen16);
+  if (c <= 35) {
+    WriteSixteen(low, out + (c - 16));
+    WriteDigits(static_cast<std::uint64_t>(high), c - 16, out);
+    return;
   }
-  WriteDigits(static_cast<std::uint64_t>(high), c, out);
+  // high < 10^22 < 2^74: high / 2^16 fits 64 bits, and the division by 5^16 is a 64-bit one.
+  const std::uint64_t top = static_cast<std::uint64_t>(high >> 16) / reciprocal::kTenTo16.fivePower;
+  const auto middle = static_cast<std::uint64_t>(high - static_cast<uint128>(top) * kTen16);
+  // The first i = c - 32 digits, 4 <= i <= 6, are the last i of top's
+  // eight-digit word: stored whole at the start, its bytes past the i are
+  // written over by the sixteens after it. One store, where a store of 4,
+  // 2 and 1 bytes would branch on the decade a value falls in.
+  const int i = c - 32;
+  const std::uint64_t first = EightDigits(static_cast<std::uint32_t>(top)) >> (8 * (8 - i));
+  std::memcpy(out, &first, 8);
+  WriteSixteen(middle, out + i);
+  WriteSixteen(low, out + i + 16);
 }
 
 // What was discarded below the last kept digit, for the rounding decision:

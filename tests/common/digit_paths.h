@@ -53,6 +53,17 @@ struct PathCounts {
   std::uint64_t tiesSeen = 0;  // values whose nearest-even and nearest-away answers differ: exact ties
 };
 
+// The spare place before the digits and every place after them up to the
+// workspace's end read '0'.
+inline bool ZerosFollow(const DigitResult& r, std::span<const char> workspace) {
+  if (r.status != DigitStatus::DigitsReady) return true;
+  if (r.digits[-1] != '0') return false;
+  for (const char* p = r.digits + r.count; p < workspace.data() + workspace.size(); ++p) {
+    if (*p != '0') return false;
+  }
+  return true;
+}
+
 // `request` in its own mode. Adds a failure that names the value, the request,
 // `note` and both answers at a disagreement (or a decline where the path must
 // answer), and returns false; true otherwise. `expected`, when given,
@@ -68,17 +79,20 @@ inline bool AgreesInMode(const PathUnderTest& run, const DigitRequest& request, 
   DigitResult got;
   if (run.leaveTo != nullptr && run.leaveTo(request, mine, got)) return true;
   ++counts.requests;
+  // Whatever an earlier request left must not pass for the zeros that
+  // callers read past the digits.
+  mine.fill('#');
   const bool answered = run.path(request, mine, got);
   if (!answered && !run.mustAnswer) return true;
   if (answered) ++counts.answered;
-  if (answered && DigitText(got) == wantText) return true;
+  if (answered && DigitText(got) == wantText && ZerosFollow(got, mine)) return true;
   char bits[40];
   std::snprintf(bits, sizeof bits, "%016llx%016llx", static_cast<unsigned long long>(request.value.bits.hi),
                 static_cast<unsigned long long>(request.value.bits.lo));
   ADD_FAILURE() << "kind " << static_cast<int>(request.value.kind) << " bits 0x" << bits << " " << note
                 << " fixed " << request.fixed << " maxSignificant " << request.maxSignificant
                 << " fractionDigits " << request.fractionDigits << " mode " << static_cast<int>(request.rounding)
-                << "\n " << run.name << " " << (answered ? DigitText(got) : "declined") << "\n exact "
+                << (answered && DigitText(got) == wantText ? "\n not '0' around the digits" : "") << "\n " << run.name << " " << (answered ? DigitText(got) : "declined") << "\n exact "
                 << wantText;
   return false;
 }

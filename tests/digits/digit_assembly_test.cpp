@@ -31,6 +31,25 @@ TEST(DigitAssembly, EveryEightDigitWord) {
   }
 }
 
+TEST(DigitAssembly, EverySixteenDigitHalf) {
+  // Every x below 10^8 as the first eight digits and, reversed, as the last
+  // eight, so that each half meets every value (a stride under the
+  // sanitizers, as above).
+  const std::uint64_t step = test::SweepCount(10) == 10 ? 1 : 7;
+  char want[17];
+  char out[18];
+  for (std::uint64_t x = 0; x < 100000000; x += step) {
+    const std::uint64_t n = x * 100000000 + (99999999 - x);
+    std::uint64_t rest = n;
+    for (int k = 15; k >= 0; --k, rest /= 10) want[k] = static_cast<char>('0' + rest % 10);
+    out[0] = out[17] = '#';
+    digit_assembly::WriteSixteen(n, out + 1);
+    if (std::memcmp(out + 1, want, 16) != 0 || out[0] != '#' || out[17] != '#') {
+      FAIL() << n << " gives " << std::string(out, 18);
+    }
+  }
+}
+
 TEST(DigitAssembly, WriteDigitsOfEveryLength) {
   std::mt19937_64 rng(0xD161);
   const std::uint64_t count = test::SweepCount(200000);
