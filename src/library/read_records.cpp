@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formats/format_text.h"
+#include "library/library_items.h"
 #include "record_area/run_time_error_numbers.h"
 #include "records/formatted_reading.h"
 #include "records/input_records.h"
@@ -23,69 +24,7 @@ static_assert(static_cast<int>(Errc::end_of_records) == kErrorEndOfRecords &&
 
 namespace {
 
-constexpr std::size_t kLongestString = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-
-// Control and non-ASCII bytes as \xHH, so that a message is always printable.
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      out.push_back(c);
-    } else {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      out += "\\x";
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 15]);
-    }
-  }
-  return out;
-}
-
-const char* KindName(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::Logical1: return "bool";
-    case ItemKind::Int1: return "int8_t";
-    case ItemKind::Int2: return "int16_t";
-    case ItemKind::Int4: return "int32_t";
-    case ItemKind::Int8: return "int64_t";
-    case ItemKind::Real4: return "float";
-    case ItemKind::Real8: return "double";
-    case ItemKind::Real16: return "__float128";
-    case ItemKind::Character: break;
-  }
-  return "string";
-}
-
-ItemKind KindOf(detail::ArgumentKind kind) {
-  using enum detail::ArgumentKind;
-  switch (kind) {
-    case Logical: return ItemKind::Logical1;
-    case Int1: return ItemKind::Int1;
-    case Int2: return ItemKind::Int2;
-    case Int4: return ItemKind::Int4;
-    case Int8: return ItemKind::Int8;
-    case Real4: return ItemKind::Real4;
-    case Real8: return ItemKind::Real8;
-    case Real16: return ItemKind::Real16;
-    default: break;
-  }
-  return ItemKind::Character;
-}
-
-std::size_t ElementSize(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::Logical1:
-    case ItemKind::Int1: return 1;
-    case ItemKind::Int2: return 2;
-    case ItemKind::Int4:
-    case ItemKind::Real4: return 4;
-    case ItemKind::Int8:
-    case ItemKind::Real8: return 8;
-    default: break;
-  }
-  return 16;
-}
+using namespace library_items;
 
 // The items of one read, arrays spread into their elements: the common few
 // on the stack, more in one allocation.
@@ -109,7 +48,7 @@ class InputItems {
           out[index] = InputItem{ItemKind::Character, static_cast<std::int32_t>(text.size()), text.data()};
         }
       } else {
-        const ItemKind kind = KindOf(target.kind);
+        const ItemKind kind = ItemKindOf(target.kind);
         const std::size_t size = ElementSize(kind);
         auto* bytes = static_cast<unsigned char*>(target.data);
         for (std::size_t i = 0; i < target.count; ++i, ++index) out[index] = InputItem{kind, 0, bytes + i * size};
@@ -228,7 +167,7 @@ std::size_t detail::ReadRecords(const FormatReference* format, std::span<const R
 
 std::ptrdiff_t detail::ReadPlainNumber(const std::uint8_t* program, ArgumentKind kind, void* item,
                                       const void* records, std::size_t count, RecordSource::Form form) {
-  const InputItem input{KindOf(kind), 0, item};
+  const InputItem input{ItemKindOf(kind), 0, item};
   InputRecords source = RecordsOf(RecordSource{records, count, form});
   return ReadPlainRecord(program, &input, 1, source);
 }

@@ -13,6 +13,7 @@
 #include "formats/format_text.h"
 #include "record_area/run_time_error_numbers.h"
 #include "records/memory_write.h"
+#include "library/library_items.h"
 #include "records/write_items.h"
 
 namespace qmr {
@@ -27,28 +28,10 @@ static_assert(static_cast<int>(Errc::out_of_memory) == kErrorInsufficientMemory 
 
 namespace {
 
+using namespace library_items;
+
 // A list-directed line of n + 1 characters must fit the line limit's 16 bits.
 constexpr std::int32_t kRecordLengthBound = 65535;
-constexpr std::size_t kLongestString = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-
-// The text of a format or item as a message shows it: control and non-ASCII
-// bytes as \xHH, so that a message is always printable and never cut.
-std::string Printable(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      out.push_back(c);
-    } else {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      out += "\\x";
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 15]);
-    }
-  }
-  return out;
-}
 
 ItemKind InternalKind(Item::Kind kind) {
   switch (kind) {
@@ -63,21 +46,6 @@ ItemKind InternalKind(Item::Kind kind) {
     case Item::Kind::Character: break;
   }
   return ItemKind::Character;
-}
-
-const char* KindName(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::Logical1: return "bool";
-    case ItemKind::Int1: return "int8_t";
-    case ItemKind::Int2: return "int16_t";
-    case ItemKind::Int4: return "int32_t";
-    case ItemKind::Int8: return "int64_t";
-    case ItemKind::Real4: return "float";
-    case ItemKind::Real8: return "double";
-    case ItemKind::Real16: return "__float128";
-    case ItemKind::Character: break;
-  }
-  return "string";
 }
 
 // What each error number a write can end with means to a user.
@@ -115,41 +83,6 @@ OutputItem Character(const char* operation, const char* text, std::size_t length
                     static_cast<std::int32_t>(index));
   }
   return OutputItem{ItemKind::Character, static_cast<std::int32_t>(length), text};
-}
-
-bool IsNumber(detail::ArgumentKind kind) {
-  using enum detail::ArgumentKind;
-  return kind == Logical || kind == Int1 || kind == Int2 || kind == Int4 || kind == Int8 || kind == Real4 ||
-         kind == Real8 || kind == Real16;
-}
-
-ItemKind NumberItemKind(detail::ArgumentKind kind) {
-  using enum detail::ArgumentKind;
-  switch (kind) {
-    case Logical: return ItemKind::Logical1;
-    case Int1: return ItemKind::Int1;
-    case Int2: return ItemKind::Int2;
-    case Int4: return ItemKind::Int4;
-    case Int8: return ItemKind::Int8;
-    case Real4: return ItemKind::Real4;
-    case Real8: return ItemKind::Real8;
-    default: break;
-  }
-  return ItemKind::Real16;
-}
-
-std::size_t ElementSize(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::Logical1:
-    case ItemKind::Int1: return 1;
-    case ItemKind::Int2: return 2;
-    case ItemKind::Int4:
-    case ItemKind::Real4: return 4;
-    case ItemKind::Int8:
-    case ItemKind::Real8: return 8;
-    default: break;
-  }
-  return 16;
 }
 
 // The items of one call, arrays spread into their elements: the common few
@@ -202,7 +135,7 @@ class OutputItems {
           }
           break;
         default: {
-          const ItemKind kind = NumberItemKind(argument.kind);
+          const ItemKind kind = ItemKindOf(argument.kind);
           const std::size_t size = ElementSize(kind);
           const auto* bytes = static_cast<const unsigned char*>(argument.data);
           for (std::size_t i = 0; i < argument.count; ++i, ++index) {
@@ -316,7 +249,7 @@ void detail::WriteRecords(const Options& options, const FormatReference* format,
   // list of items.
   if (format != nullptr && format->program != nullptr && arguments.size() == 1 && arguments[0].count == 1 &&
       IsNumber(arguments[0].kind)) {
-    const OutputItem item{NumberItemKind(arguments[0].kind), 0, arguments[0].data};
+    const OutputItem item{ItemKindOf(arguments[0].kind), 0, arguments[0].data};
     const MemoryWriteFailure failure =
         WriteFormattedRecords(format->program, format->plainness, &item, 1, internal, engineReceiver);
     if (failure) Throw(operation, failure, &item, 1, options, format);
